@@ -99,18 +99,19 @@ endfunction()
 # precompiled header and reading the program's own headers, and on a machine whose page faults
 # are dear that was most of what a small file cost. A file's group follows from a hash of its
 # name (brenvik_group_by_name). Names a file keeps to itself must differ from
-# those of the files of its group; the compiler names a clash at once. Only the folders of
+# those of the files of its group; the compiler names a clash at once, but not a function of
+# the same name with other parameters, which a later file's call may take instead of its own
+# (an overload): those are told apart too. Only the folders of
 # BRENVIK_UNITED_FOLDERS are compiled so. The folders that define calls the homes of the
 # compiler's view hold (platform: the save and the runner; geometry: the arc's centre; nc: the
 # NC word writers; screen: the emptying of the event queue) keep a file an object: a call from
 # another file of the same group would be resolved inside the group's object, where the check
-# that reads each object's references would no longer see it. The interface's other folders
-# (editor, commands, pages) still keep many names of their own that clash in a group.
-# homes_compiled names a call a home holds that a group's object defines. Called for each folder
-# as it is added; a no-op unless BRENVIK_UNITE_PROGRAM_FILES.
+# that reads each object's references would no longer see it. homes_compiled names a call a
+# home holds that a group's object defines. Called for each folder as it is added; a no-op
+# unless BRENVIK_UNITE_PROGRAM_FILES.
 set(BRENVIK_PROGRAM_GROUP_FILES 8 CACHE STRING
   "Program files compiled together, on average at most")
-set(BRENVIK_UNITED_FOLDERS store records text cam job import ui print shell)
+set(BRENVIK_UNITED_FOLDERS store records text cam job import ui editor commands print pages shell)
 
 function(brenvik_unite_program_files folder)
   if(NOT BRENVIK_UNITE_PROGRAM_FILES OR BRENVIK_SANITIZE OR

@@ -89,14 +89,14 @@ constexpr int ROW_KEEP = 10;
 constexpr int ROW_KEPT_LAYER = 11;
 static_assert(FORM_DRILL_POINTS_FIELDS == ROW_KEPT_LAYER + 1);
 constexpr int FLOAT_WIDTH = 10;
-constexpr int CHOICE_WIDTH = 3;
-constexpr char NY_LETTERS[] = "NY";
-const char* const NO_YES[] = {"No", "Yes"};
+constexpr int DRILL_CHOICE_WIDTH = 3;
+constexpr char DRILL_NY_LETTERS[] = "NY";
+const char* const DRILL_NO_YES[] = {"No", "Yes"};
 
-DrillPointSettings g_form;
+DrillPointSettings g_drill_form;
 
 EventCode edit_row(int row) {
-  DrillPointSettings& s = g_form;
+  DrillPointSettings& s = g_drill_form;
   switch (row) {
     case 0: return ok_cancel_field();
     case ROW_SMALLEST:
@@ -106,7 +106,8 @@ EventCode edit_row(int row) {
       return edit_value_field({&s.largest_radius, 0}, FIELD_FLOAT | FIELD_SELECT_ALL,
                               FIELD_OPTIONS_USUAL, FLOAT_WIDTH);
     case ROW_SOURCE_LAYER: return edit_layer_byte_field(&s.source_layer, true);
-    case ROW_POLYLINES: return cycle_list_field(NY_LETTERS, &s.take_polylines, 0, CHOICE_WIDTH);
+    case ROW_POLYLINES:
+      return cycle_list_field(DRILL_NY_LETTERS, &s.take_polylines, 0, DRILL_CHOICE_WIDTH);
     case ROW_POINT_LAYER: return edit_layer_byte_field(&s.point_layer, true);
     case ROW_DEPTH:
       return edit_value_field({&s.depth, 0}, FIELD_FLOAT | FIELD_SELECT_ALL, FIELD_OPTIONS_USUAL,
@@ -125,7 +126,8 @@ EventCode edit_row(int row) {
       return result;
     }
     case ROW_KEEP: {
-      const EventCode result = cycle_list_field(NY_LETTERS, &s.keep_circles, 0, CHOICE_WIDTH);
+      const EventCode result =
+          cycle_list_field(DRILL_NY_LETTERS, &s.keep_circles, 0, DRILL_CHOICE_WIDTH);
       if (static_cast<size_t>(ROW_KEPT_LAYER) < g_field.redraw.size())
         g_field.redraw[ROW_KEPT_LAYER] = 1;
       return result;
@@ -144,18 +146,18 @@ void show_layer_or_blank(uint8_t layer) {
 }
 
 void show_settings() {
-  const DrillPointSettings& s = g_form;
+  const DrillPointSettings& s = g_drill_form;
   skip_field_display();
   show_float_or_blank(s.smallest_radius, FLOAT_WIDTH, FLOAT_UNITS);
   show_float_or_blank(s.largest_radius, FLOAT_WIDTH, FLOAT_UNITS);
   show_layer_or_blank(s.source_layer);
-  show_choice_value(NO_YES, s.take_polylines != 0 ? 1 : 0, CHOICE_WIDTH);
+  show_choice_value(DRILL_NO_YES, s.take_polylines != 0 ? 1 : 0, DRILL_CHOICE_WIDTH);
   skip_field_display();
   show_layer_or_blank(s.point_layer);
   show_float_or_blank(s.depth, FLOAT_WIDTH, FLOAT_UNITS);
   show_int_value(s.tool_number, FLOAT_WIDTH);
   skip_field_display();
-  show_choice_value(NO_YES, s.keep_circles != 0 ? 1 : 0, CHOICE_WIDTH);
+  show_choice_value(DRILL_NO_YES, s.keep_circles != 0 ? 1 : 0, DRILL_CHOICE_WIDTH);
   if (s.keep_circles != 0) show_layer_or_blank(s.kept_layer);
   else show_text_value("", FLOAT_WIDTH);
   draw_ok_cancel();
@@ -200,14 +202,14 @@ int circles_to_drill_points(const DrillPointSettings& settings, void (*release)(
 }
 
 int drill_points_command() {
-  g_form = g_drill_point_settings;
+  g_drill_form = g_drill_point_settings;
   g_field.next_form_place.label_width = widest_form_label(MSG_FORM_DRILL_POINTS);
   if (run_dialog(MSG_FORM_DRILL_POINTS, drill_points_field) != 1) return -27;
-  g_drill_point_settings = g_form;
+  g_drill_point_settings = g_drill_form;
   DrawingItem* before_last = g_lists.current.last;
-  const int made = circles_to_drill_points(g_form, move_to_originals);
+  const int made = circles_to_drill_points(g_drill_form, move_to_originals);
   if (made == TOOL_NOT_LISTED) {
-    show_text_box(tool_not_listed_text(g_form.tool_number).c_str(), TEXTBOX_PRESS_A_KEY);
+    show_text_box(tool_not_listed_text(g_drill_form.tool_number).c_str(), TEXTBOX_PRESS_A_KEY);
     return 0;
   }
   // The points and the kept circles' copies came after the old last item: one undo step.

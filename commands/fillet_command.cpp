@@ -121,11 +121,11 @@ std::vector<ScreenControl>& table() {
   return t;
 }
 
-ScreenControl* control(uint8_t id) { return find_control_in(table().data(), id); }
+ScreenControl* fillet_control(uint8_t id) { return find_control_in(table().data(), id); }
 
 void fill_controls() {
   const auto tick = [](uint8_t id, bool on) {
-    ScreenControl* c = control(id);
+    ScreenControl* c = fillet_control(id);
     if (on) c->flags |= CF_CHECKED;
     else c->flags &= ~CF_CHECKED;
   };
@@ -137,14 +137,14 @@ void fill_controls() {
   tick(ID_MODIFY, items.modify_originals);
   tick(ID_SAME_LAYER, items.same_layer);
   for (const uint8_t id : ITEMS_ONLY) {
-    ScreenControl* c = control(id);
+    ScreenControl* c = fillet_control(id);
     if (items.independent) c->flags &= ~CF_HIDDEN;
     else c->flags |= CF_HIDDEN;
   }
-  std::snprintf(control(ID_LAYER)->caption, sizeof control(ID_LAYER)->caption, "%3d",
+  std::snprintf(fillet_control(ID_LAYER)->caption, sizeof fillet_control(ID_LAYER)->caption, "%3d",
                 items.layer);
   const std::string text = format_float_text(radius(), 0);
-  std::snprintf(control(ID_RADIUS)->caption, sizeof control(ID_RADIUS)->caption, "%s",
+  std::snprintf(fillet_control(ID_RADIUS)->caption, sizeof fillet_control(ID_RADIUS)->caption, "%s",
                 text.c_str());
 }
 
@@ -192,7 +192,7 @@ void toggle(bool* value) {
 
 // The radius typed into its field; Enter chooses "By value:".
 void edit_radius(EventCode first_key) {
-  ScreenControl* c = control(ID_RADIUS);
+  ScreenControl* c = fillet_control(ID_RADIUS);
   if (first_key != 0) push_input_code_front(first_key);
   float typed = radius();
   const int16_t result = edit_control_number(c, RADIUS_WIDTH, &typed, FIELD_FLOAT, EXIT_ENTER);
@@ -384,12 +384,12 @@ int fillet_command() {
           case ID_LAYER: {
             bool hit = false;
             edit_panel_layer_field(LAYER_FIELD_INDEX, &hit, &g_fillet_items.layer);
-            g_fillet_items.same_layer = (control(ID_SAME_LAYER)->flags & CF_CHECKED) != 0;
+            g_fillet_items.same_layer = (fillet_control(ID_SAME_LAYER)->flags & CF_CHECKED) != 0;
             continue;
           }
           case ID_LAYER_LIST:
             pick_panel_layer(LAYER_FIELD_INDEX, &g_fillet_items.layer);
-            g_fillet_items.same_layer = (control(ID_SAME_LAYER)->flags & CF_CHECKED) != 0;
+            g_fillet_items.same_layer = (fillet_control(ID_SAME_LAYER)->flags & CF_CHECKED) != 0;
             show_panel();
             continue;
           default: run_view_button(id); continue;

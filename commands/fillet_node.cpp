@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands/node_context_fill.h"
+#include "commands/node_edit_session_internal.h"
 #include "editor/edit_session.h"
 #include "geometry/construct.h"
 #include "geometry/fillet_through_point.h"
@@ -18,8 +19,8 @@ namespace {
 
 constexpr char TOO_LARGE_TEXT[] = "Error - the fillet radius seems too large for these two lines!";
 
-NodeContext& context() { return g_edit.node; }
-LinkRecord* nodes() { return item_nodes(context().item); }
+using node_session::context;
+using node_session::nodes;
 
 bool is_arc(const LinkRecord* r) { return code_is_arc(r->code); }
 

@@ -26,9 +26,9 @@ constexpr int ROW_GAP = LAYER_RANGE_LAST_ROW + 1;
 constexpr int ROW_MIX = 4;
 static_assert(FORM_BATCH_JOIN_FIELDS == ROW_MIX + 1);
 constexpr int GAP_WIDTH = 10;
-constexpr int CHOICE_WIDTH = 3;
-constexpr char NY_LETTERS[] = "NY";
-const char* const NO_YES[] = {"No", "Yes"};
+constexpr int BATCH_CHOICE_WIDTH = 3;
+constexpr char BATCH_NY_LETTERS[] = "NY";
+const char* const BATCH_NO_YES[] = {"No", "Yes"};
 constexpr char PROGRESS_TEXT[] = "\vPolylines closed:\x13\n\v  Items combined:\x13";
 // Progress figures are printed at most this often (ticks).
 constexpr int PROGRESS_TICKS = 4;
@@ -37,7 +37,7 @@ struct BatchJoinForm {
   float gap = 0;
   uint8_t mix = 0;
 };
-BatchJoinForm g_form;
+BatchJoinForm g_batch_join_form;
 
 // The batch's run: the items present before it (kept for undo when a join consumes them) and
 // the progress box's clock.
@@ -49,7 +49,7 @@ struct BatchRun {
 BatchRun g_run;
 
 EventCode edit_row(int row) {
-  BatchJoinForm& f = g_form;
+  BatchJoinForm& f = g_batch_join_form;
   EventCode layer_result = 0;
   if (edit_layer_range_row(row, &layer_result)) return layer_result;
   switch (row) {
@@ -57,17 +57,17 @@ EventCode edit_row(int row) {
     case ROW_GAP:
       return edit_value_field({&f.gap, 0}, FIELD_FLOAT | FIELD_SELECT_ALL, FIELD_OPTIONS_USUAL,
                               GAP_WIDTH);
-    case ROW_MIX: return cycle_list_field(NY_LETTERS, &f.mix, 0, CHOICE_WIDTH);
+    case ROW_MIX: return cycle_list_field(BATCH_NY_LETTERS, &f.mix, 0, BATCH_CHOICE_WIDTH);
     default: return KEY_DOWN;
   }
 }
 
 void show_form() {
-  const BatchJoinForm& f = g_form;
+  const BatchJoinForm& f = g_batch_join_form;
   skip_field_display();
   show_layer_range_rows();
   show_float_value(f.gap, GAP_WIDTH, 4 | FLOAT_UNITS);
-  show_choice_value(NO_YES, f.mix != 0 ? 1 : 0, CHOICE_WIDTH);
+  show_choice_value(BATCH_NO_YES, f.mix != 0 ? 1 : 0, BATCH_CHOICE_WIDTH);
   draw_ok_cancel();
 }
 
@@ -121,15 +121,15 @@ void release_piece(DrawingItem* piece) {
 int batch_join_command() {
   CommandStartState& state = g_command_start;
   load_layer_range();
-  g_form.mix = state.join_mix_layers;
+  g_batch_join_form.mix = state.join_mix_layers;
   const float gap = g_preferences.gap_tolerance;
-  g_form.gap = state.join_gap;
+  g_batch_join_form.gap = state.join_gap;
   g_field.next_form_place.label_width = widest_form_label(MSG_FORM_BATCH_JOIN);
   if (run_dialog(MSG_FORM_BATCH_JOIN, batch_join_field) != 1) return 0;
   store_layer_range();
-  state.join_mix_layers = g_form.mix;
+  state.join_mix_layers = g_batch_join_form.mix;
   // The gap typed here stays with the join commands; the rest of the program keeps its own.
-  if (g_form.gap > 0) state.join_gap = g_form.gap;
+  if (g_batch_join_form.gap > 0) state.join_gap = g_batch_join_form.gap;
   g_preferences.gap_tolerance = state.join_gap;
   g_run = BatchRun{};
   for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)

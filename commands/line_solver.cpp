@@ -45,7 +45,7 @@ bool end_given() { return entered(TF_END_X) && entered(TF_END_Y); }
 bool end_typed() { return typed(TF_END_X) && typed(TF_END_Y); }
 bool start_preset() { return start_given() && !start_typed(); }
 
-bool is_arc(const PickedLink& p) { return p.set && p.link[0].code > 0.0f; }
+bool is_arc(const TangentPick& p) { return p.set && p.link[0].code > 0.0f; }
 
 double into_turn(double a) {
   a = std::fmod(a, TWO_PI);
@@ -76,7 +76,7 @@ void picks_to_ends() {
 
 // The tangent point of the arc seen from p nearer to the pick (the second on a tie) into out;
 // false after the refusal box.
-bool tangent_point_from(const PointF& p, const PickedLink& arc, const PointF& pick, PointF* out) {
+bool tangent_point_from(const PointF& p, const TangentPick& arc, const PointF& pick, PointF* out) {
   PointF a{}, b{};
   if (tangent_points_from_point(&p, &arc.link[0], &a, &b) != TANGENT_FROM_POINT_OK) {
     no_tangent();
@@ -134,8 +134,8 @@ bool start_tangent_rule() {
 }
 
 bool two_tangent_rule() {
-  const PickedLink& a = tf().start_tangent;
-  const PickedLink& b = tf().end_tangent;
+  const TangentPick& a = tf().start_tangent;
+  const TangentPick& b = tf().end_tangent;
   if (is_arc(a) && is_arc(b)) {
     PointF pairs[4][2];
     const int n = tangent_lines_two_circles(&a.link[0], &b.link[0], pairs);
@@ -197,8 +197,8 @@ void show_solved() {
 int clear_field(int n) {
   ValueForm& f = form();
   if (n > 0 && n < VALUE_FORM_MAX_CONTROLS) f.entered[n] = FIELD_EMPTY;
-  if (n == TF_START_TANGENT) tf().start_tangent = PickedLink{};
-  if (n == TF_END_TANGENT) tf().end_tangent = PickedLink{};
+  if (n == TF_START_TANGENT) tf().start_tangent = TangentPick{};
+  if (n == TF_END_TANGENT) tf().end_tangent = TangentPick{};
   int count = 0;
   for (int i = TF_START_X; i <= TF_LAYER; ++i)
     if (!entered(i)) ++count;

@@ -36,10 +36,20 @@ constexpr EventCode NO_COMMAND = 895;
 constexpr char TITLE[] = "\fSET MACHINING ORDER";
 constexpr int16_t GROUP_MOST = 32000;
 
-enum ControlId : uint8_t {
-  ID_DONE = 27, ID_GROUP = 2, ID_GROUP_UP = 3, ID_GROUP_DOWN = 4, ID_HIDE_OTHERS = 5,
-  ID_FINISHED_GROUP = 6, ID_ORDER = 8, ID_ORDER_UP = 9, ID_ORDER_DOWN = 10, ID_ZOOM_IN = 11,
-  ID_ZOOM_OUT = 12, ID_TO_DRAWING = 13, ID_PAN = 14,
+enum OrderControlId : uint8_t {
+  ORDER_ID_DONE = 27,
+  ORDER_ID_GROUP = 2,
+  ORDER_ID_GROUP_UP = 3,
+  ORDER_ID_GROUP_DOWN = 4,
+  ORDER_ID_HIDE_OTHERS = 5,
+  ORDER_ID_FINISHED_GROUP = 6,
+  ORDER_ID_ORDER = 8,
+  ORDER_ID_ORDER_UP = 9,
+  ORDER_ID_ORDER_DOWN = 10,
+  ORDER_ID_ZOOM_IN = 11,
+  ORDER_ID_ZOOM_OUT = 12,
+  ORDER_ID_TO_DRAWING = 13,
+  ORDER_ID_PAN = 14,
 };
 constexpr int FIELD_WIDTH = 6;
 
@@ -57,24 +67,24 @@ struct OrderMode {
 std::vector<ScreenControl> make_controls(int mode) {
   std::vector<ScreenControl> t;
   const uint32_t group_flags = mode == 0 ? CF_HIDDEN : 0;
-  t.push_back(make_control("Done", ID_DONE, 0, -5, 1, 4, 0, 0));
+  t.push_back(make_control("Done", ORDER_ID_DONE, 0, -5, 1, 4, 0, 0));
   t.push_back(make_control("Machining\nGroup:", 0, 2, -31, 2, 10, 0, CF_NO_BOX | group_flags));
-  t.push_back(make_control("10", ID_GROUP, 2, -20, 1, FIELD_WIDTH, 0, group_flags));
-  t.push_back(make_control(" \x08+", ID_GROUP_UP, 2, -13, 1, 3, 0, group_flags));
-  t.push_back(make_control(" \x08.", ID_GROUP_DOWN, 2, -9, 1, 3, 0, group_flags));
-  t.push_back(make_control("\x0eHide other machining groups", ID_HIDE_OTHERS, 5, -31, 1, 28, 0,
-                           CF_CHECKBOX));
-  t.push_back(make_control("Finished with\n this group", ID_FINISHED_GROUP, 7, -31, 2, 14, 0,
+  t.push_back(make_control("10", ORDER_ID_GROUP, 2, -20, 1, FIELD_WIDTH, 0, group_flags));
+  t.push_back(make_control(" \x08+", ORDER_ID_GROUP_UP, 2, -13, 1, 3, 0, group_flags));
+  t.push_back(make_control(" \x08.", ORDER_ID_GROUP_DOWN, 2, -9, 1, 3, 0, group_flags));
+  t.push_back(make_control("\x0eHide other machining groups", ORDER_ID_HIDE_OTHERS, 5, -31, 1, 28,
+                           0, CF_CHECKBOX));
+  t.push_back(make_control("Finished with\n this group", ORDER_ID_FINISHED_GROUP, 7, -31, 2, 14, 0,
                            mode == 0 ? 0 : CF_HIDDEN));
   t.push_back(make_control("Next Machining\nOrder:", 0, 10, -31, 2, 14, 0, CF_NO_BOX));
-  t.push_back(make_control("1", ID_ORDER, 10, -16, 1, FIELD_WIDTH, 0, 0));
-  t.push_back(make_control(" \x08+", ID_ORDER_UP, 10, -9, 1, 3, 0, 0));
-  t.push_back(make_control(" \x08.", ID_ORDER_DOWN, 10, -5, 1, 3, 0, 0));
+  t.push_back(make_control("1", ORDER_ID_ORDER, 10, -16, 1, FIELD_WIDTH, 0, 0));
+  t.push_back(make_control(" \x08+", ORDER_ID_ORDER_UP, 10, -9, 1, 3, 0, 0));
+  t.push_back(make_control(" \x08.", ORDER_ID_ORDER_DOWN, 10, -5, 1, 3, 0, 0));
   t.push_back(make_control("Zoom:", 0, 13, -31, 1, 5, 0, CF_NO_BOX));
-  t.push_back(make_control("IN", ID_ZOOM_IN, 13, -24, 1, 3, 159, 0));
-  t.push_back(make_control("OUT", ID_ZOOM_OUT, 13, -20, 1, 4, 160, 0));
-  t.push_back(make_control("to drawing", ID_TO_DRAWING, 13, -15, 1, 10, 157, 0));
-  t.push_back(make_control("Pan", ID_PAN, 14, -24, 1, 4, 161, 0));
+  t.push_back(make_control("IN", ORDER_ID_ZOOM_IN, 13, -24, 1, 3, 159, 0));
+  t.push_back(make_control("OUT", ORDER_ID_ZOOM_OUT, 13, -20, 1, 4, 160, 0));
+  t.push_back(make_control("to drawing", ORDER_ID_TO_DRAWING, 13, -15, 1, 10, 157, 0));
+  t.push_back(make_control("Pan", ORDER_ID_PAN, 14, -24, 1, 4, 161, 0));
   t.push_back(end_control());
   return t;
 }
@@ -89,8 +99,8 @@ void show_number(OrderMode& m, int id, int value) {
 void show_mode(OrderMode& m) {
   show_prompt(TITLE);
   draw_controls(m.controls.data(), 0);
-  show_number(m, ID_GROUP, m.group);
-  show_number(m, ID_ORDER, m.next_order);
+  show_number(m, ORDER_ID_GROUP, m.group);
+  show_number(m, ORDER_ID_ORDER, m.next_order);
 }
 
 // The help of the mode: before the first pick, and after it.
@@ -159,7 +169,7 @@ void number_item(OrderMode& m, DrawingItem* item) {
   m.last_numbered = item;
   ++m.numbered;
   m.next_order = clamp_positive(m.next_order + 1);
-  show_number(m, ID_ORDER, m.next_order);
+  show_number(m, ORDER_ID_ORDER, m.next_order);
 }
 
 void pick_item(OrderMode& m, EventCode code, DrawingItem* item) {
@@ -168,7 +178,7 @@ void pick_item(OrderMode& m, EventCode code, DrawingItem* item) {
     const int group = item_machining_group(item);
     m.group = group > 0 ? static_cast<int16_t>(group) : MACHINING_GROUP_DEFAULT;
     m.shown_group = m.group;
-    show_number(m, ID_GROUP, m.group);
+    show_number(m, ORDER_ID_GROUP, m.group);
   }
   if (code == CUT_NEXT && item == m.last_numbered) {
     CamParams p;
@@ -185,33 +195,45 @@ void pick_item(OrderMode& m, EventCode code, DrawingItem* item) {
 // A control was clicked: false when it ends the mode.
 bool act_on_control(OrderMode& m, int id) {
   switch (id) {
-    case ID_DONE: return false;
-    case ID_GROUP: edit_field(m, ID_GROUP, &m.group); return true;
-    case ID_GROUP_UP: m.group = clamp_positive(m.group + 1); show_number(m, ID_GROUP, m.group); return true;
-    case ID_GROUP_DOWN: m.group = clamp_positive(m.group - 1); show_number(m, ID_GROUP, m.group); return true;
-    case ID_HIDE_OTHERS: {
-      ScreenControl* c = find_control_in(m.controls.data(), ID_HIDE_OTHERS);
+    case ORDER_ID_DONE: return false;
+    case ORDER_ID_GROUP: edit_field(m, ORDER_ID_GROUP, &m.group); return true;
+    case ORDER_ID_GROUP_UP:
+      m.group = clamp_positive(m.group + 1);
+      show_number(m, ORDER_ID_GROUP, m.group);
+      return true;
+    case ORDER_ID_GROUP_DOWN:
+      m.group = clamp_positive(m.group - 1);
+      show_number(m, ORDER_ID_GROUP, m.group);
+      return true;
+    case ORDER_ID_HIDE_OTHERS: {
+      ScreenControl* c = find_control_in(m.controls.data(), ORDER_ID_HIDE_OTHERS);
       if (c != nullptr) {
         c->flags ^= CF_CHECKED;
         draw_controls(c, 1);
       }
       return true;
     }
-    case ID_FINISHED_GROUP:
+    case ORDER_ID_FINISHED_GROUP:
       m.shown_group = -1;
       m.next_order = 1;
       m.last_numbered = nullptr;
-      show_number(m, ID_ORDER, m.next_order);
+      show_number(m, ORDER_ID_ORDER, m.next_order);
       bind_left(CUT_FIRST);
       show_mode_help(m, false);
       return true;
-    case ID_ORDER: edit_field(m, ID_ORDER, &m.next_order); return true;
-    case ID_ORDER_UP: m.next_order = clamp_positive(m.next_order + 1); show_number(m, ID_ORDER, m.next_order); return true;
-    case ID_ORDER_DOWN: m.next_order = clamp_positive(m.next_order - 1); show_number(m, ID_ORDER, m.next_order); return true;
-    case ID_ZOOM_IN: repeat_zoom_while_held(KEY_PGUP, nullptr); return true;
-    case ID_ZOOM_OUT: repeat_zoom_while_held(KEY_PGDN, nullptr); return true;
-    case ID_TO_DRAWING: zoom_to_drawing(); return true;
-    case ID_PAN:
+    case ORDER_ID_ORDER: edit_field(m, ORDER_ID_ORDER, &m.next_order); return true;
+    case ORDER_ID_ORDER_UP:
+      m.next_order = clamp_positive(m.next_order + 1);
+      show_number(m, ORDER_ID_ORDER, m.next_order);
+      return true;
+    case ORDER_ID_ORDER_DOWN:
+      m.next_order = clamp_positive(m.next_order - 1);
+      show_number(m, ORDER_ID_ORDER, m.next_order);
+      return true;
+    case ORDER_ID_ZOOM_IN: repeat_zoom_while_held(KEY_PGUP, nullptr); return true;
+    case ORDER_ID_ZOOM_OUT: repeat_zoom_while_held(KEY_PGDN, nullptr); return true;
+    case ORDER_ID_TO_DRAWING: zoom_to_drawing(); return true;
+    case ORDER_ID_PAN:
       while (g_pointer.button_bits != 0 && g_form.redraw_level == 0) pan_by_drag();
       return true;
     default: return true;
@@ -249,7 +271,7 @@ void run_mode(OrderMode& m) {
     }
     if (m.mode == 0 && code >= '0' && code <= '9') {
       push_input_code(code);
-      edit_field(m, ID_ORDER, &m.next_order);
+      edit_field(m, ORDER_ID_ORDER, &m.next_order);
       continue;
     }
     if (view_keys(code) != 0) update_cursor_point();

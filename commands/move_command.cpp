@@ -62,32 +62,43 @@ constexpr char NO_DISTANCE_TEXT[] =
 constexpr char ZOOM_TEXT[] = "Press PGUP & PGDN to zoom in/out,\nand the arrow keys to pan";
 constexpr char LABEL_POINT[] = "XY Coordinate to move to, or";
 
-enum ControlId : uint8_t {
-  ID_DONE = 10, ID_NODE = 11, ID_LINK = 12, ID_ITEM = 13, ID_ENTRY = 14, ID_UNMARK = 15,
-  ID_BY_DRAGGING = 16, ID_BY_VALUE = 17, ID_TO_DRAWING = 100, ID_IN = 105, ID_OUT = 111,
-  ID_PAN = 112,
+enum MoveControlId : uint8_t {
+  MOVE_ID_DONE = 10,
+  MOVE_ID_NODE = 11,
+  MOVE_ID_LINK = 12,
+  MOVE_ID_ITEM = 13,
+  MOVE_ID_ENTRY = 14,
+  MOVE_ID_UNMARK = 15,
+  MOVE_ID_BY_DRAGGING = 16,
+  MOVE_ID_BY_VALUE = 17,
+  MOVE_ID_TO_DRAWING = 100,
+  MOVE_ID_IN = 105,
+  MOVE_ID_OUT = 111,
+  MOVE_ID_PAN = 112,
 };
 
 std::vector<ScreenControl>& move_panel() {
   static std::vector<ScreenControl> table;
   if (table.empty()) {
-    table.push_back(make_control("Done", ID_DONE, 0, -6, 1, 4, 72, 0));
-    table.push_back(make_control("\x13Node", ID_NODE, 1, 60, 1, 4, 126, CF_RADIO | CF_CHECKED));
-    table.push_back(make_control("\x13Link", ID_LINK, 2, 60, 1, 4, 127, CF_RADIO));
-    table.push_back(make_control("\x13Item", ID_ITEM, 3, 60, 1, 4, 128, CF_RADIO));
-    table.push_back(make_control("", ID_ENTRY, ENTRY_ROW, ENTRY_COLUMN, 1, ENTRY_WIDTH, 129, CF_ENTRY));
-    table.push_back(make_control("Un-Mark nodes", ID_UNMARK, 3, 104, 1, 13, 130, CF_HIDDEN));
-    table.push_back(make_control("\023By dragging", ID_BY_DRAGGING, 1, 70, 1, 13, 131,
+    table.push_back(make_control("Done", MOVE_ID_DONE, 0, -6, 1, 4, 72, 0));
+    table.push_back(
+        make_control("\x13Node", MOVE_ID_NODE, 1, 60, 1, 4, 126, CF_RADIO | CF_CHECKED));
+    table.push_back(make_control("\x13Link", MOVE_ID_LINK, 2, 60, 1, 4, 127, CF_RADIO));
+    table.push_back(make_control("\x13Item", MOVE_ID_ITEM, 3, 60, 1, 4, 128, CF_RADIO));
+    table.push_back(
+        make_control("", MOVE_ID_ENTRY, ENTRY_ROW, ENTRY_COLUMN, 1, ENTRY_WIDTH, 129, CF_ENTRY));
+    table.push_back(make_control("Un-Mark nodes", MOVE_ID_UNMARK, 3, 104, 1, 13, 130, CF_HIDDEN));
+    table.push_back(make_control("\023By dragging", MOVE_ID_BY_DRAGGING, 1, 70, 1, 13, 131,
                                  CF_RADIO | CF_HIDDEN));
-    table.push_back(make_control("\023By value", ID_BY_VALUE, 2, 70, 1, 10, 132,
+    table.push_back(make_control("\023By value", MOVE_ID_BY_VALUE, 2, 70, 1, 10, 132,
                                  CF_RADIO | CF_CHECKED | CF_HIDDEN));
     table.push_back(make_control(LABEL_POINT, 0, 2, 5, 1, 28, 0, CF_NO_BOX | CF_HIDDEN));
     table.push_back(make_control("Distance & Angle to move:", 0, 3, 9, 1, 25, 0, CF_NO_BOX));
     table.push_back(make_control("Zoom:", 0, 3, -31, 1, 5, 0, CF_NO_BOX));
-    table.push_back(make_control("IN", ID_IN, 3, -24, 1, 2, 159, 0));
-    table.push_back(make_control("OUT", ID_OUT, 3, -20, 1, 3, 160, 0));
-    table.push_back(make_control("to drawing", ID_TO_DRAWING, 3, -15, 1, 10, 157, 0));
-    table.push_back(make_control("", ID_PAN, 2, -20, 1, 3, 161, CF_PICTURE));
+    table.push_back(make_control("IN", MOVE_ID_IN, 3, -24, 1, 2, 159, 0));
+    table.push_back(make_control("OUT", MOVE_ID_OUT, 3, -20, 1, 3, 160, 0));
+    table.push_back(make_control("to drawing", MOVE_ID_TO_DRAWING, 3, -15, 1, 10, 157, 0));
+    table.push_back(make_control("", MOVE_ID_PAN, 2, -20, 1, 3, 161, CF_PICTURE));
     table.back().style = PICTURE_PAN_BUTTON;
     table.push_back(end_control());
   }
@@ -161,10 +172,10 @@ void edit_entry_field(bool typed) {
       g_move_panel.text[COORD_TEXT_MOST] = '\0';
     }
   }
-  std::strncpy(control(ID_ENTRY)->caption, g_move_panel.text, CONTROL_CAPTION_SIZE - 1);
+  std::strncpy(control(MOVE_ID_ENTRY)->caption, g_move_panel.text, CONTROL_CAPTION_SIZE - 1);
   // A typed value is moved by value, not by dragging.
-  if (checked(ID_BY_DRAGGING) && (control(ID_BY_DRAGGING)->flags & CF_HIDDEN) == 0)
-    check_radio(ID_BY_DRAGGING, 2, ID_BY_VALUE);
+  if (checked(MOVE_ID_BY_DRAGGING) && (control(MOVE_ID_BY_DRAGGING)->flags & CF_HIDDEN) == 0)
+    check_radio(MOVE_ID_BY_DRAGGING, 2, MOVE_ID_BY_VALUE);
   redraw_panel();
 }
 
@@ -217,7 +228,7 @@ void unmark_every_node() {
 
 // A marked node under the pointer starts the move of every marked node.
 void move_marked(PointF at) {
-  if (checked(ID_BY_DRAGGING)) {
+  if (checked(MOVE_ID_BY_DRAGGING)) {
     g_edit.selection_mask = ITEM_FLAG_HAS_MARKED_NODES;
     move_by_points_or_values(0);
     return;
@@ -254,13 +265,13 @@ void node_target(HoverState& h) {
 }  // namespace
 
 void update_move_mark_buttons() {
-  const bool show = checked(ID_NODE) && nodes_marked();
-  ScreenControl* unmark = control(ID_UNMARK);
+  const bool show = checked(MOVE_ID_NODE) && nodes_marked();
+  ScreenControl* unmark = control(MOVE_ID_UNMARK);
   const bool shown = unmark != nullptr && (unmark->flags & CF_HIDDEN) == 0;
   if (show == shown) return;
   set_hidden(unmark, !show);
-  set_hidden(control(ID_BY_DRAGGING), !show);
-  set_hidden(control(ID_BY_VALUE), !show);
+  set_hidden(control(MOVE_ID_BY_DRAGGING), !show);
+  set_hidden(control(MOVE_ID_BY_VALUE), !show);
   redraw_panel();
 }
 
@@ -274,7 +285,7 @@ void update_move_panel() {
   HoverState& h = g_hover;
   const bool marked = nodes_marked();
   uint8_t& idle = g_drawing_page.editor_pointer_shape;
-  if (checked(ID_NODE)) {
+  if (checked(MOVE_ID_NODE)) {
     // The record move_command saved comes back first, so the stack never grows here.
     button_commands_pop();
     button_commands_set(COMMAND_MOVE_NODE, COMMAND_NONE, marked ? COMMAND_UNMARK_NODE : COMMAND_NONE);
@@ -283,7 +294,7 @@ void update_move_panel() {
     idle = POINTER_NODE_IDLE;
     show_move_help(marked ? MSG_HELP_MOVE_MARKED_NODES : MSG_HELP_MOVE_NODE);
   } else {
-    const bool link = checked(ID_LINK);
+    const bool link = checked(MOVE_ID_LINK);
     button_commands_pop();
     button_commands_set(link ? COMMAND_MOVE_LINK : COMMAND_MOVE_ITEM, COMMAND_NONE, COMMAND_NONE);
     h.pick_mode = link ? PICK_MODE_LINK_TARGET : PICK_MODE_ITEM_TARGET;
@@ -297,7 +308,7 @@ void update_move_panel() {
 }
 
 void select_move_target(int n) {
-  check_radio(ID_NODE, 3, ID_NODE + n - 1);
+  check_radio(MOVE_ID_NODE, 3, MOVE_ID_NODE + n - 1);
   update_move_panel();
 }
 
@@ -329,16 +340,25 @@ int move_command() {
     if (code == EVENT_POINTER_MOVE) continue;
     if (code == EVENT_CONTROL_CLICKED) {
       const int id = hit_test_controls(g_canvas_cursor.click_x, g_canvas_cursor.click_y);
-      if (id == ID_DONE) break;
+      if (id == MOVE_ID_DONE) break;
       switch (id) {
-        case ID_NODE: case ID_LINK: case ID_ITEM: select_move_target(id - ID_NODE + 1); break;
-        case ID_ENTRY: edit_entry_field(false); break;
-        case ID_UNMARK: unmark_every_node(); update_move_panel(); break;
-        case ID_BY_DRAGGING: case ID_BY_VALUE: check_radio(ID_BY_DRAGGING, 2, id); redraw_panel(); break;
-        case ID_IN: repeat_zoom_while_held(KEY_PGUP, nullptr); break;
-        case ID_OUT: repeat_zoom_while_held(KEY_PGDN, nullptr); break;
-        case ID_TO_DRAWING: zoom_to_drawing(); break;
-        case ID_PAN: pan_by_drag(); break;
+        case MOVE_ID_NODE:
+        case MOVE_ID_LINK:
+        case MOVE_ID_ITEM: select_move_target(id - MOVE_ID_NODE + 1); break;
+        case MOVE_ID_ENTRY: edit_entry_field(false); break;
+        case MOVE_ID_UNMARK:
+          unmark_every_node();
+          update_move_panel();
+          break;
+        case MOVE_ID_BY_DRAGGING:
+        case MOVE_ID_BY_VALUE:
+          check_radio(MOVE_ID_BY_DRAGGING, 2, id);
+          redraw_panel();
+          break;
+        case MOVE_ID_IN: repeat_zoom_while_held(KEY_PGUP, nullptr); break;
+        case MOVE_ID_OUT: repeat_zoom_while_held(KEY_PGDN, nullptr); break;
+        case MOVE_ID_TO_DRAWING: zoom_to_drawing(); break;
+        case MOVE_ID_PAN: pan_by_drag(); break;
         default: break;
       }
       continue;

@@ -9,6 +9,7 @@
 #include "commands/node_command_check.h"
 #include "commands/node_edit_session.h"
 #include "commands/node_propagation.h"
+#include "commands/node_edit_session_internal.h"
 #include "editor/edit_session.h"
 #include "editor/hover_state.h"
 #include "geometry/construct.h"
@@ -22,7 +23,7 @@ using std::numbers::pi;
 
 namespace {
 
-NodeContext& context() { return g_edit.node; }
+using node_session::context;
 
 double distance(const PointF& a, const PointF& b) {
   return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);

@@ -1,7 +1,9 @@
 // What the parts of the node editor share: the session's entry and end
 // (commands/node_edit_session.cpp), the making of a new node (commands/node_adding.cpp), the drag
 // loop and its events (commands/node_drag_loop.cpp), the keys of a polyline being drawn
-// (commands/node_drawing_keys.cpp) and the readouts of a drag (commands/node_drag_readouts.cpp).
+// (commands/node_drawing_keys.cpp) and the readouts of a drag (commands/node_drag_readouts.cpp);
+// the node commands beside them (fillets, one-shot edits, insertion, propagation, drag modes) reach
+// the node being edited through the same `context()` and `nodes()`.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@ constexpr int16_t CMD_ARC_END = 887;
 constexpr char END_OF_ARC[] = "the end of the arc";
 
 inline NodeContext& context() { return g_edit.node; }
+inline LinkRecord* nodes() { return item_nodes(context().item); }
 
 inline LinkRecord* current_link() {
   return item_nodes(context().item) + context().link_index;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/join_items.h"
+#include "commands/node_edit_session_internal.h"
 #include "editor/edit_session.h"
 #include "editor/point_picking.h"
 #include "geometry/construct.h"
@@ -22,7 +23,7 @@ namespace {
 // Ellipses divided by the job tolerance get at most this many points.
 constexpr int ELLIPSE_MOST_POINTS = 3000;
 
-NodeContext& context() { return g_edit.node; }
+using node_session::context;
 
 double distance(const PointF& a, const PointF& b) {
   return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);

@@ -15,6 +15,7 @@
 #include "commands/node_propagation.h"
 #include "commands/offset_command.h"
 #include "commands/tangent_link.h"
+#include "commands/node_edit_session_internal.h"
 #include "editor/coord_entry.h"
 #include "editor/drawing_commands.h"
 #include "editor/edit_session.h"
@@ -51,8 +52,8 @@ constexpr char NO_ITEM_SYMMETRY_TEXT[] =
     "symmetry, not the item you selected. With this item, you can only make its links "
     "horizontal or vertical";
 
-NodeContext& context() { return g_edit.node; }
-LinkRecord* nodes() { return item_nodes(context().item); }
+using node_session::context;
+using node_session::nodes;
 LinkRecord* current() { return nodes() + context().link_index; }
 
 double distance(const PointF& a, const PointF& b) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "commands/node_context_fill.h"
+#include "commands/node_edit_session_internal.h"
 #include "editor/edit_session.h"
 #include "geometry/construct.h"
 #include "geometry/geometry2d.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-NodeContext& context() { return g_edit.node; }
+using node_session::context;
 
 LinkRecord* record_at(int32_t index) { return item_nodes(context().item) + index; }
 int32_t link_count() { return item_link_count(context().item); }

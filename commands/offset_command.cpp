@@ -148,10 +148,10 @@ std::vector<ScreenControl>& table() {
   return t;
 }
 
-ScreenControl* control(uint8_t id) { return find_control_in(table().data(), id); }
+ScreenControl* offset_control(uint8_t id) { return find_control_in(table().data(), id); }
 
 void set_flag(uint8_t id, uint32_t flag, bool on) {
-  ScreenControl* c = control(id);
+  ScreenControl* c = offset_control(id);
   if (c == nullptr) return;
   if (on) c->flags |= flag;
   else c->flags &= ~flag;
@@ -180,11 +180,12 @@ void fill_controls() {
   // Counted from the right edge, unless a screen of few columns would put it over the value.
   const int after_value = VALUE_COLUMN + VALUE_WIDTH + 1;
   const int last = g_display.presets[FACE_ROLE_MENU].last_column;
-  control(ID_BOTH)->column =
-      static_cast<int16_t>(last + BOTH_SIDES_COLUMN < after_value ? after_value : BOTH_SIDES_COLUMN);
-  std::snprintf(control(ID_LAYER)->caption, sizeof control(ID_LAYER)->caption, "%3d", s.layer);
+  offset_control(ID_BOTH)->column = static_cast<int16_t>(
+      last + BOTH_SIDES_COLUMN < after_value ? after_value : BOTH_SIDES_COLUMN);
+  std::snprintf(offset_control(ID_LAYER)->caption, sizeof offset_control(ID_LAYER)->caption, "%3d",
+                s.layer);
   const std::string value = format_float_text(s.value, 0);
-  std::snprintf(control(ID_VALUE)->caption, sizeof control(ID_VALUE)->caption, "%s",
+  std::snprintf(offset_control(ID_VALUE)->caption, sizeof offset_control(ID_VALUE)->caption, "%s",
                 value.c_str());
 }
 
@@ -219,7 +220,7 @@ void start_panel() {
 
 // The value typed into its field; Enter chooses "By value:".
 void edit_value(EventCode first_key) {
-  ScreenControl* c = control(ID_VALUE);
+  ScreenControl* c = offset_control(ID_VALUE);
   if (first_key != 0) push_input_code_front(first_key);
   float typed = g_offset.value;
   const int16_t result =
@@ -240,7 +241,7 @@ void edit_layer(bool from_list) {
     bool hit = false;
     edit_panel_layer_field(LAYER_FIELD_INDEX, &hit, &g_offset.layer);
   }
-  g_offset.same_as_original = (control(ID_SAME_LAYER)->flags & CF_CHECKED) != 0;
+  g_offset.same_as_original = (offset_control(ID_SAME_LAYER)->flags & CF_CHECKED) != 0;
   show_panel();
 }
 

@@ -37,12 +37,12 @@ RotateState g_rotate;
 namespace {
 
 constexpr double TWO_PI = ANGLE_TWO_PI_F;  // one turn as the angles are kept
-constexpr int16_t COMMAND_FINISHED = 888;
-constexpr int16_t COMMAND_SNAP_MENU = 890;
+constexpr int16_t ROTATE_COMMAND_FINISHED = 888;
+constexpr int16_t ROTATE_COMMAND_SNAP_MENU = 890;
 constexpr int16_t COMMAND_MOVE_ITEM = 804;
 constexpr int POINTER_ROTATE = 41;
 constexpr int POINTER_DRAG = 17;
-constexpr EventCode KEY_SNAP = 's';
+constexpr EventCode KEY_ROTATE_SNAP = 's';
 constexpr EventCode KEY_F9_CODE = 323;
 constexpr char ROTATE_PROMPT[] = "Items are rotating from the X axis (ie, from the 3 o'clock position).";
 constexpr char TYPED_ANGLE_PROMPT[] =
@@ -137,7 +137,7 @@ int rotate_command(PointF pivot) {
   for (DrawingItem* item = g_edit.working_set; item != nullptr; item = item->next)
     set_item_flags(item, static_cast<uint8_t>(item_flags(item) & ~ITEM_FLAG_SELECTED));
   double previous = 0.0;
-  button_commands_set(COMMAND_FINISHED, COMMAND_SNAP_MENU, COMMAND_MOVE_ITEM);
+  button_commands_set(ROTATE_COMMAND_FINISHED, ROTATE_COMMAND_SNAP_MENU, COMMAND_MOVE_ITEM);
   bool drag = false;
   g_rotate.state |= ROTATE_RUNNING;
   g_coord.f9_option = static_cast<int8_t>(g_rotate.state & ROTATE_SNAP_ON);
@@ -172,7 +172,7 @@ int rotate_command(PointF pivot) {
       xor_draw_working_set();
       result = 27;
       break;
-    } else if (code == KEY_SNAP || code == EVENT_MIDDLE_DOWN) {
+    } else if (code == KEY_ROTATE_SNAP || code == EVENT_MIDDLE_DOWN) {
       if (snap_via_menu(SNAP_CONTEXT_DEFAULT, &target) != 0) {
         restart = true;
         continue;

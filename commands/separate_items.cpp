@@ -33,10 +33,10 @@ constexpr uint8_t FIRST_TEXT_TYPE = 27;
 struct SeparateForm {
   uint8_t choice = 0;
 };
-SeparateForm g_form;
+SeparateForm g_separate_form;
 
 EventCode edit_row(int row) {
-  SeparateForm& f = g_form;
+  SeparateForm& f = g_separate_form;
   EventCode layer_result = 0;
   if (edit_layer_range_row(row, &layer_result)) return layer_result;
   switch (row) {
@@ -49,7 +49,7 @@ EventCode edit_row(int row) {
 void show_form() {
   skip_field_display();
   show_layer_range_rows();
-  show_choice_value(NO_YES, g_form.choice != 0 ? 1 : 0, CHOICE_WIDTH);
+  show_choice_value(NO_YES, g_separate_form.choice != 0 ? 1 : 0, CHOICE_WIDTH);
   draw_ok_cancel();
 }
 
@@ -101,14 +101,14 @@ int separate_polylines(int first_layer, int last_layer, void (*release)(DrawingI
 int separate_command() {
   CommandStartState& state = g_command_start;
   load_layer_range();
-  g_form.choice = state.separate_choice;
+  g_separate_form.choice = state.separate_choice;
   g_field.next_form_place.label_width = widest_form_label(MSG_FORM_SEPARATE);
   if (run_dialog(MSG_FORM_SEPARATE, separate_field) != 1) return 0;
   store_layer_range();
-  state.separate_choice = g_form.choice;
+  state.separate_choice = g_separate_form.choice;
   // Y takes every item type below text; N polylines alone.
   const int pieces = separate_walk(state.join_first_layer, state.join_last_layer,
-                                   g_form.choice != 0, move_to_originals);
+                                   g_separate_form.choice != 0, move_to_originals);
   if (pieces > 0) {
     undo_record_replaced(pieces, 1);
     char text[64];

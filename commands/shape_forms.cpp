@@ -47,16 +47,16 @@ using std::numbers::pi;
 
 namespace {
 
-constexpr double DEGREES = 180 / pi;
-constexpr double RADIANS = pi / 180;
-constexpr int FIELD_COLUMN = -11;
-constexpr int FIELD_WIDTH = 9;
-constexpr int LABEL_LAST_COLUMN = -13;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
+constexpr double RADIANS_PER_DEGREE = pi / 180;
+constexpr int SHAPE_FIELD_COLUMN = -11;
+constexpr int SHAPE_FIELD_WIDTH = 9;
+constexpr int SHAPE_LABEL_LAST_COLUMN = -13;
 constexpr int LEAVE_ESC = 27;
 constexpr int LEAVE_CLICK = 698;
 constexpr uint8_t POINT_CUT_TYPE = 1;
-constexpr char COLOUR_ENTERED = 0x13;
-constexpr char COLOUR_COMPUTED = 0x0E;
+constexpr char SHAPE_COLOUR_ENTERED = 0x13;
+constexpr char SHAPE_COLOUR_COMPUTED = 0x0E;
 
 struct FieldSpec {
   int index;           // control index = id
@@ -184,9 +184,9 @@ void format_field(FormRun& run, const FieldSpec& f) {
     c->caption[0] = 0;
     return;
   }
-  const double shown = is_angle(f.kind) ? *v * DEGREES : *v;
-  std::snprintf(c->caption, sizeof c->caption, "%c%.4g", mark ? COLOUR_ENTERED : COLOUR_COMPUTED,
-                shown);
+  const double shown = is_angle(f.kind) ? *v * DEGREES_PER_RADIAN : *v;
+  std::snprintf(c->caption, sizeof c->caption, "%c%.4g",
+                mark ? SHAPE_COLOUR_ENTERED : SHAPE_COLOUR_COMPUTED, shown);
 }
 
 void redraw_form(FormRun& run) {
@@ -204,27 +204,32 @@ void build_table(FormRun& run) {
   t.push_back(make_control("OK", VALUE_ID_OK, 5, -16, 1, 4, 0, 0));
   t.push_back(make_control("Cancel", VALUE_ID_CANCEL, 5, -10, 1, 8, 0, 0));
   for (const FieldSpec& f : s.fields) {
-    t.push_back(make_control("", static_cast<uint8_t>(f.index), f.row, FIELD_COLUMN, 1,
-                             FIELD_WIDTH, f.kind == FIELD_POINT ? 97 : f.kind == FIELD_Y_ONLY ? 98 : 46,
+    t.push_back(make_control("", static_cast<uint8_t>(f.index), f.row, SHAPE_FIELD_COLUMN, 1,
+                             SHAPE_FIELD_WIDTH,
+                             f.kind == FIELD_POINT    ? 97
+                             : f.kind == FIELD_Y_ONLY ? 98
+                                                      : 46,
                              CF_ENTRY));
     const char* label = f.label != nullptr ? f.label : "Y only:";
     t.push_back(value_label(label, static_cast<uint8_t>(f.index + VALUE_LABEL_OFFSET), f.row,
-                            LABEL_LAST_COLUMN,
-                            f.kind == FIELD_POINT ? 43 : f.kind == FIELD_Y_ONLY ? 44 : 49));
+                            SHAPE_LABEL_LAST_COLUMN,
+                            f.kind == FIELD_POINT    ? 43
+                            : f.kind == FIELD_Y_ONLY ? 44
+                                                     : 49));
     if (is_length_field(f.kind)) t.push_back(value_units_label(f.row));
   }
   if (s.code == 145) {
     // The side count: its own three-cell editor, its label on the two rows above the field.
     char sides[8];
     std::snprintf(sides, sizeof sides, "%3d", polygon_form_side_count());
-    t.push_back(make_control(sides, POLYGON_SIDES, 18, FIELD_COLUMN, 1, 3, 46, CF_ENTRY));
+    t.push_back(make_control(sides, POLYGON_SIDES, 18, SHAPE_FIELD_COLUMN, 1, 3, 46, CF_ENTRY));
     t.push_back(make_control("Number\nof sides:", POLYGON_SIDES + VALUE_LABEL_OFFSET, 17,
-                             LABEL_LAST_COLUMN - 9 + 1, 2, 9, 49, CF_FRAMED_LABEL));
+                             SHAPE_LABEL_LAST_COLUMN - 9 + 1, 2, 9, 49, CF_FRAMED_LABEL));
   }
   char layer[8];
   std::snprintf(layer, sizeof layer, "%3d", g_value_form.layer);
-  t.push_back(make_control(layer, static_cast<uint8_t>(s.layer_field), s.layer_row, FIELD_COLUMN,
-                           1, 3, 47, CF_ENTRY));
+  t.push_back(make_control(layer, static_cast<uint8_t>(s.layer_field), s.layer_row,
+                           SHAPE_FIELD_COLUMN, 1, 3, 47, CF_ENTRY));
   t.push_back(make_control("Layer:", static_cast<uint8_t>(s.layer_field + VALUE_LABEL_OFFSET),
                            s.layer_row, -18, 1, 6, 45, CF_FRAMED_LABEL));
   t.push_back(make_control("\x08:", VALUE_ID_SWATCH, s.layer_row, -7, 1, 2, 48, 0));
@@ -365,7 +370,7 @@ EventCode edit_number_field(FormRun& run, const FieldSpec& f) {
   ScreenControl* c = control_of(run, f.index);
   float* v = shape_field_variable(run.spec->code, f.index);
   if (c == nullptr || v == nullptr) return KEY_ESC;
-  float shown = is_angle(f.kind) ? static_cast<float>(*v * DEGREES) : *v;
+  float shown = is_angle(f.kind) ? static_cast<float>(*v * DEGREES_PER_RADIAN) : *v;
   const bool blank = g_value_form.entered[f.index] == FIELD_EMPTY && form_complete() != 1;
   if (blank) shown = 0.0f;
   // Over a value shown the first key typed replaces it (a blank field starts from its 0, so
@@ -377,14 +382,15 @@ EventCode edit_number_field(FormRun& run, const FieldSpec& f) {
   if (const char* message = value_field_message(f.kind)) show_message_area(message);
   // The help key on the field opens the help on drawing new items.
   g_field.help_topic = HELP_TOPIC_NEW_ITEMS;
-  const int16_t result = edit_control_number(c, FIELD_WIDTH, &shown, flags, VALUE_FIELD_EXITS);
+  const int16_t result =
+      edit_control_number(c, SHAPE_FIELD_WIDTH, &shown, flags, VALUE_FIELD_EXITS);
   const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
   if (result < 0) {
     if (key == KEY_DEL) {
       update_form_preview(1);
       g_value_form.recompute(-f.index);
     } else {
-      double value = is_angle(f.kind) ? shown * RADIANS : shown;
+      double value = is_angle(f.kind) ? shown * RADIANS_PER_DEGREE : shown;
       if (f.kind == FIELD_SWEEP && value >= 2 * pi) value = FULL_TURN_SWEEP;
       *v = static_cast<float>(value);
       if (f.kind == FIELD_DIAMETER) g_value_form.diameter = *v;
@@ -437,10 +443,9 @@ int finish(FormRun& run) {
   return 1;
 }
 
-bool starts_number(EventCode code) {
+bool starts_number_or_fraction(EventCode code) {
   return (code >= '0' && code <= '9') || code == '-' || code == '.' || code == '/';
 }
-
 
 // Kind-0 forms shape their working item in place: it is XOR-erased before a solve and drawn
 // again after; link forms erase their preview and draw it again when the shape stands.
@@ -457,7 +462,7 @@ int recompute_shape(int field) {
 // After a zoom or a pan (the engine has drawn the link preview again): the page drew the
 // working item in its layer's pen, so it is taken off and drawn again in the XOR pen; the panel
 // is drawn again.
-void redraw_after_view_change() {
+void redraw_shape_after_view_change() {
   FormRun* run = g_run;
   if (run == nullptr) return;
   if (run->working != nullptr) {
@@ -471,7 +476,7 @@ void redraw_after_view_change() {
 // After a full redraw or a list over the drawing: the preview too.
 void redraw_form_and_preview() {
   refresh_form_preview();
-  redraw_after_view_change();
+  redraw_shape_after_view_change();
 }
 
 const char* label_message(const FormRun& run) {
@@ -752,7 +757,7 @@ int run_shape_form(int code) {
   if (code == 145) f.entered[POLYGON_SIDES] = FIELD_CARRIED;
   g_run = &run;
   open_value_form_panel();
-  f.after_view_change = redraw_after_view_change;
+  f.after_view_change = redraw_shape_after_view_change;
   build_table(run);
   push_control_table();
   show_prompt(f.title);
@@ -775,7 +780,7 @@ int run_shape_form(int code) {
       if (event == EVENT_QUIT) push_input_code(event);
       break;
     }
-    if (starts_number(event) || event == KEY_RIGHT) {
+    if (starts_number_or_fraction(event) || event == KEY_RIGHT) {
       // A digit or Right with no field being edited: the selected label's field, else the first.
       if (event != KEY_RIGHT) push_input_code_front(event);
       const int at = run.selected_label > 0 ? field_position(run, run.selected_label) : 0;

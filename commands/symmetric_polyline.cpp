@@ -50,14 +50,14 @@ namespace {
 
 constexpr int HOW_DOUBLED = 0;
 constexpr int HOW_OFFSET = SYMMETRIC_HOW_OFFSET;
-constexpr int16_t COMMAND_NONE = 895;
+constexpr int16_t SYMMETRY_COMMAND_NONE = 895;
 constexpr double DEGREES = 180.0 / pi;
 // A marker shorter than this at creation takes its direction from the shape's first links.
 constexpr float MARKER_LEAST_AT_CREATION = 0.0002f;
 // A marker this close to a multiple of 45 degrees at creation is turned onto it (radians).
 constexpr double SNAP_TO_EIGHTH = 0.09;
 
-constexpr char PROMPT[] = "Symmetry Angle";
+constexpr char SYMMETRY_ANGLE_PROMPT[] = "Symmetry Angle";
 
 enum ControlId : uint8_t {
   ID_HORIZONTAL = 1, ID_VERTICAL = 2, ID_ANGLE = 3, ID_ANGLE_FIELD = 4, ID_CLOSED = 5,
@@ -390,7 +390,7 @@ int symmetry_dialog(DrawingItem* item, int32_t link_count) {
                                                                                      : ID_ANGLE;
   help_push(MSG_HELP_SYMMETRY_ANGLE);
   help_show_top();
-  button_commands_set(COMMAND_NONE, COMMAND_NONE, COMMAND_NONE);
+  button_commands_set(SYMMETRY_COMMAND_NONE, SYMMETRY_COMMAND_NONE, SYMMETRY_COMMAND_NONE);
   draw_button_legend(1);
   const uint16_t pick_mode = h.pick_mode;
   push_control_table();
@@ -400,7 +400,7 @@ int symmetry_dialog(DrawingItem* item, int32_t link_count) {
   // A control clicked to end the angle entry, acted on next.
   int clicked = 0;
   for (;;) {
-    show_prompt(PROMPT);
+    show_prompt(SYMMETRY_ANGLE_PROMPT);
     show_message_area("");
     h.pick_mode = PICK_MODE_OFF;
     h.hover_item = nullptr;

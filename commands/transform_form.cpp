@@ -664,7 +664,7 @@ const char* label_message(const TransformRun& run) {
   return value_label_message(kind, true);
 }
 
-PickedLink& tangent_of(int index) {
+TangentPick& tangent_of(int index) {
   TransformFormState& t = g_transform_form;
   return index == TF_START_TANGENT ? t.start_tangent : t.end_tangent;
 }
@@ -673,7 +673,7 @@ PickedLink& tangent_of(int index) {
 void show_tangent_field(TransformRun& run, int index) {
   ScreenControl* c = entry_of(run, index);
   if (c == nullptr) return;
-  const PickedLink& picked = tangent_of(index);
+  const TangentPick& picked = tangent_of(index);
   if (g_value_form.entered[index] == FIELD_ENTERED && picked.set)
     std::snprintf(c->caption, sizeof c->caption, "ID# \x13%-8d", static_cast<int>(picked.item_id));
   else
@@ -685,7 +685,7 @@ void take_tangent_link(TransformRun& run, int index) {
   const HoverState& h = g_hover;
   if (h.hover_item == nullptr || h.hover_link == nullptr || h.pick_kind < PICK_ON_LINK_NEAR_START)
     return;
-  PickedLink& picked = tangent_of(index);
+  TangentPick& picked = tangent_of(index);
   picked.set = true;
   picked.link[0] = h.hover_link[0];
   picked.link[1] = h.hover_link[1];
@@ -732,7 +732,7 @@ void clear_selected_field(TransformRun& run) {
   if (label_kind(field) == FIELD_POINT && field_position(run, field + 1) >= 0)
     g_value_form.recompute(-(field + 1));
   if (label_kind(field) == KIND_TANGENT) {
-    tangent_of(field) = PickedLink{};
+    tangent_of(field) = TangentPick{};
     g_value_form.entered[field] = FIELD_EMPTY;
   }
   if (field == TF_START_X && g_transform_form.mode == TRANSFORM_ALIGN)

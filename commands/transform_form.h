@@ -55,7 +55,7 @@ constexpr int TRANSFORM_MIRROR_REPLACES = 100;  // a mirror with "Delete origina
 
 // A link picked for a "Tangent to:" field: a copy of it and the record after it (its end), so
 // nothing in the drawing is pointed at while the form runs.
-struct PickedLink {
+struct TangentPick {
   bool set = false;
   LinkRecord link[2] = {};
   int32_t item_id = 0;
@@ -68,8 +68,8 @@ struct TransformFormState {
   int mode = TRANSFORM_LINE;       // the mode word; 0 also while no form is open
   float factor = 1.0f;             // SCALE: the factor; ROTATE: the reference angle (radians)
   float factor2 = 0.0f;            // ROTATE: the angle to rotate (radians)
-  PickedLink start_tangent;        // field 4
-  PickedLink end_tangent;          // field 7
+  TangentPick start_tangent;       // field 4
+  TangentPick end_tangent;         // field 7
   PointF start_pick = {0.0f, 0.0f};  // where the tangent links were picked (drawing units)
   PointF end_pick = {0.0f, 0.0f};
   PointF box_min = {1e38f, 1e38f};   // the working set's box, taken when the form opens

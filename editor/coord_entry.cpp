@@ -76,15 +76,15 @@ constexpr int16_t COMMAND_NONE = 895;
 constexpr int16_t COMMAND_SNAP_MENU = 890;
 
 // Entry strip ids.
-constexpr uint8_t STRIP_GO_BACK = 8;
-constexpr uint8_t STRIP_DONE = 13;
-constexpr uint8_t STRIP_CANCEL = 27;
-constexpr uint8_t STRIP_TO_DRAWING = 100;
-constexpr uint8_t STRIP_IN = 105;
-constexpr uint8_t STRIP_OUT = 111;
-constexpr uint8_t STRIP_PAN = 112;
-constexpr uint8_t STRIP_LAYER_FIELD = 10;
-constexpr uint8_t STRIP_LAYER_LIST = 11;
+constexpr uint8_t ENTRY_STRIP_GO_BACK = 8;
+constexpr uint8_t ENTRY_STRIP_DONE = 13;
+constexpr uint8_t ENTRY_STRIP_CANCEL = 27;
+constexpr uint8_t ENTRY_STRIP_TO_DRAWING = 100;
+constexpr uint8_t ENTRY_STRIP_IN = 105;
+constexpr uint8_t ENTRY_STRIP_OUT = 111;
+constexpr uint8_t ENTRY_STRIP_PAN = 112;
+constexpr uint8_t ENTRY_STRIP_LAYER_FIELD = 10;
+constexpr uint8_t ENTRY_STRIP_LAYER_LIST = 11;
 constexpr int16_t HINT_LAYER_FIELD = 73;
 constexpr int16_t HINT_LAYER_LIST = 74;
 constexpr char LAYER_LIST_GLYPH[] = "\x08" "A";
@@ -125,8 +125,8 @@ constexpr char MEASURE_ANGLE_PROMPT[] = "Select the 2nd point that will define t
 constexpr char MEASURE_DISTANCE_PROMPT[] = "Select another point that will define the distance";
 
 void append_entry_controls(std::vector<ScreenControl>* table) {
-  table->push_back(make_control("Go Back", STRIP_GO_BACK, 0, -9, 1, 7, 0, 0));
-  table->push_back(make_control("Done", STRIP_DONE, 0, -16, 1, 4, 0, 0));
+  table->push_back(make_control("Go Back", ENTRY_STRIP_GO_BACK, 0, -9, 1, 7, 0, 0));
+  table->push_back(make_control("Done", ENTRY_STRIP_DONE, 0, -16, 1, 4, 0, 0));
   append_zoom_controls(table, 62);
   table->push_back(end_control());
 }
@@ -143,10 +143,12 @@ std::vector<ScreenControl>& entry_layer_strip() {
   static std::vector<ScreenControl> table;
   if (table.empty()) {
     table.push_back(make_control("Layer", 0, 1, 2, 1, 5, 0, CF_NO_BOX));
-    table.push_back(make_control("  0", STRIP_LAYER_FIELD, 2, 2, 1, 3, HINT_LAYER_FIELD, CF_ENTRY));
+    table.push_back(
+        make_control("  0", ENTRY_STRIP_LAYER_FIELD, 2, 2, 1, 3, HINT_LAYER_FIELD, CF_ENTRY));
     // A cell apart from the field, as a box reaches half a cell past its cells: right beside
     // it the button's box covered the field's last digit.
-    table.push_back(make_control(LAYER_LIST_GLYPH, STRIP_LAYER_LIST, 2, 6, 1, 1, HINT_LAYER_LIST, 0));
+    table.push_back(
+        make_control(LAYER_LIST_GLYPH, ENTRY_STRIP_LAYER_LIST, 2, 6, 1, 1, HINT_LAYER_LIST, 0));
     append_entry_controls(&table);
   }
   return table;
@@ -376,30 +378,30 @@ bool entry_snap(CoordEntry* e, int flags, int kind, int mode) {
 // A click on a control of the entry strip: a result to return, or 0 to go on.
 int entry_control(CoordEntry* e, int id, bool* accept) {
   switch (id) {
-    case STRIP_CANCEL: return ENTRY_CANCELLED;
-    case STRIP_GO_BACK: return g_coord.preview.count > 0 ? ENTRY_CANCELLED : 0;
-    case STRIP_DONE: *accept = true; return 0;
-    case STRIP_TO_DRAWING:
+    case ENTRY_STRIP_CANCEL: return ENTRY_CANCELLED;
+    case ENTRY_STRIP_GO_BACK: return g_coord.preview.count > 0 ? ENTRY_CANCELLED : 0;
+    case ENTRY_STRIP_DONE: *accept = true; return 0;
+    case ENTRY_STRIP_TO_DRAWING:
       zoom_to_drawing();
       call_preview_hook();
       return 0;
-    case STRIP_IN: repeat_zoom_while_held(KEY_PGUP, g_coord.preview.redraw_hook); return 0;
-    case STRIP_OUT: repeat_zoom_while_held(KEY_PGDN, g_coord.preview.redraw_hook); return 0;
-    case STRIP_PAN:
+    case ENTRY_STRIP_IN: repeat_zoom_while_held(KEY_PGUP, g_coord.preview.redraw_hook); return 0;
+    case ENTRY_STRIP_OUT: repeat_zoom_while_held(KEY_PGDN, g_coord.preview.redraw_hook); return 0;
+    case ENTRY_STRIP_PAN:
       while (g_pointer.button_bits != 0 && g_form.redraw_level == 0) {
         pan_by_drag();
         call_preview_hook();
       }
       return 0;
-    case STRIP_LAYER_FIELD: {
+    case ENTRY_STRIP_LAYER_FIELD: {
       bool hit = false;
-      const EventCode left =
-          edit_panel_layer_field(preview_control_index(STRIP_LAYER_FIELD), &hit, &g_coord.preview.layer);
+      const EventCode left = edit_panel_layer_field(preview_control_index(ENTRY_STRIP_LAYER_FIELD),
+                                                    &hit, &g_coord.preview.layer);
       // The field left by a click on another control: that control acts in turn.
-      return hit && left != STRIP_LAYER_FIELD ? entry_control(e, left, accept) : 0;
+      return hit && left != ENTRY_STRIP_LAYER_FIELD ? entry_control(e, left, accept) : 0;
     }
-    case STRIP_LAYER_LIST:
-      pick_panel_layer(preview_control_index(STRIP_LAYER_FIELD), &g_coord.preview.layer);
+    case ENTRY_STRIP_LAYER_LIST:
+      pick_panel_layer(preview_control_index(ENTRY_STRIP_LAYER_FIELD), &g_coord.preview.layer);
       return 0;
     default: (void)e; return 0;
   }
@@ -512,7 +514,7 @@ namespace {
 void set_back_button(const char* caption, uint8_t id) {
   for (std::vector<ScreenControl>* table : {&entry_strip(), &entry_layer_strip()}) {
     for (ScreenControl& c : *table) {
-      if (c.id != STRIP_GO_BACK && c.id != STRIP_CANCEL) continue;
+      if (c.id != ENTRY_STRIP_GO_BACK && c.id != ENTRY_STRIP_CANCEL) continue;
       std::strncpy(c.caption, caption, sizeof c.caption - 1);
       c.id = id;
     }
@@ -521,9 +523,9 @@ void set_back_button(const char* caption, uint8_t id) {
 
 }  // namespace
 
-void entry_back_is_cancel() { set_back_button(" Cancel", STRIP_CANCEL); }
+void entry_back_is_cancel() { set_back_button(" Cancel", ENTRY_STRIP_CANCEL); }
 
-void entry_back_is_go_back() { set_back_button("Go Back", STRIP_GO_BACK); }
+void entry_back_is_go_back() { set_back_button("Go Back", ENTRY_STRIP_GO_BACK); }
 
 void use_entry_layer_strip(uint8_t layer) {
   EntryPreview& p = g_coord.preview;
@@ -781,10 +783,11 @@ EventCode wait_at_typed_entry_box(int caret) {
 
 void append_zoom_controls(std::vector<ScreenControl>* table, int out_column) {
   table->push_back(make_control("Zoom:", 0, 3, ZOOM_LABEL_COLUMN, 1, 5, 0, CF_NO_BOX));
-  table->push_back(make_control("IN", STRIP_IN, 3, 58, 1, 2, 159, 0));
-  table->push_back(make_control("OUT", STRIP_OUT, 3, out_column, 1, 3, 160, 0));
-  table->push_back(make_control("to drawing", STRIP_TO_DRAWING, 3, out_column + 5, 1, 10, 157, 0));
-  ScreenControl pan = make_control("Pan", STRIP_PAN, 2, 61, 1, 3, 161, CF_PICTURE);
+  table->push_back(make_control("IN", ENTRY_STRIP_IN, 3, 58, 1, 2, 159, 0));
+  table->push_back(make_control("OUT", ENTRY_STRIP_OUT, 3, out_column, 1, 3, 160, 0));
+  table->push_back(
+      make_control("to drawing", ENTRY_STRIP_TO_DRAWING, 3, out_column + 5, 1, 10, 157, 0));
+  ScreenControl pan = make_control("Pan", ENTRY_STRIP_PAN, 2, 61, 1, 3, 161, CF_PICTURE);
   pan.style = PAN_PICTURE;
   table->push_back(pan);
 }

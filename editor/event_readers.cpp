@@ -21,6 +21,7 @@
 #include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "screen/timer.h"
+#include "ui/run_window.h"
 
 namespace {
 
@@ -29,9 +30,6 @@ constexpr EventCode KEY_TILDE = 126;
 constexpr EventCode KEY_ALT_H = 291;
 constexpr EventCode KEY_F3 = 317;
 constexpr EventCode KEY_F5 = 319;
-constexpr EventCode KEY_F7 = 321;
-constexpr EventCode KEY_F8 = 322;
-constexpr EventCode KEY_F9 = 323;
 // Pointer pictures of what the hover found (an item: HOVER_SHAPE_ITEM).
 constexpr uint8_t SHAPE_HIT = HOVER_SHAPE_ITEM;
 constexpr uint8_t SHAPE_CENTRE = 51;

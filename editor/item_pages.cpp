@@ -32,7 +32,7 @@ PageValues g_page;
 
 namespace {
 
-constexpr double DEGREES = 180.0 / pi;
+constexpr double DEGREES_PER_RADIAN = 180.0 / pi;
 constexpr int VALUE_WIDTH = 13;
 constexpr int PRECISION = 9;
 constexpr int LENGTH_FLAGS = PRECISION | FLOAT_UNITS;
@@ -284,7 +284,9 @@ void read_ellipse(DrawingItem* item) {
   g_page.centre = r->centre;
   g_page.a = point_distance(&r->centre, &r[0].point);
   g_page.b = point_distance(&r->centre, &r[1].point);
-  g_rotation = g_page.a == 0.0f ? 0.0f : static_cast<float>(point_angle(&r->centre, &r[1].point) * DEGREES);
+  g_rotation = g_page.a == 0.0f
+                   ? 0.0f
+                   : static_cast<float>(point_angle(&r->centre, &r[1].point) * DEGREES_PER_RADIAN);
 }
 
 PageField ellipse_field(int row) {
@@ -322,8 +324,8 @@ void read_point(DrawingItem* item) {
   g_page.spacing_x = r->centre.x;
   g_page.spacing_y = r->centre.y;
   g_page.radius = r->z;
-  g_start_angle = static_cast<float>(r->start_angle * DEGREES);
-  g_angle_step = static_cast<float>(r->sweep * DEGREES);
+  g_start_angle = static_cast<float>(r->start_angle * DEGREES_PER_RADIAN);
+  g_angle_step = static_cast<float>(r->sweep * DEGREES_PER_RADIAN);
 }
 
 PageField point_field(int row) {
@@ -363,11 +365,11 @@ int apply_point(DrawingItem* item, int row) {
       else result = point_page_set_rows(item, g_page.rows);
       break;
     case 7:
-      if (circle) r->start_angle = static_cast<float>(g_start_angle / DEGREES);
+      if (circle) r->start_angle = static_cast<float>(g_start_angle / DEGREES_PER_RADIAN);
       else result = point_page_set_columns(item, g_page.columns);
       break;
     case 8:
-      if (circle) r->sweep = static_cast<float>(g_angle_step / DEGREES);
+      if (circle) r->sweep = static_cast<float>(g_angle_step / DEGREES_PER_RADIAN);
       else r->centre.y = g_page.spacing_y;
       break;
     case 9:
@@ -394,8 +396,9 @@ void read_polygon(DrawingItem* item) {
   g_page.radius = point_distance(&r->centre, &r->point);
   g_page.inradius = static_cast<float>(g_page.radius * std::cos(h));
   g_page.side = static_cast<float>(2 * g_page.radius * std::sin(h));
-  g_page.angle = g_page.radius == 0.0f ? 0.0f
-                                       : static_cast<float>(point_angle(&r->centre, &r->point) * DEGREES);
+  g_page.angle = g_page.radius == 0.0f
+                     ? 0.0f
+                     : static_cast<float>(point_angle(&r->centre, &r->point) * DEGREES_PER_RADIAN);
 }
 
 PageField polygon_field(int row) {
@@ -453,9 +456,9 @@ void read_rectangle(DrawingItem* item) {
   // A bent rectangle's position is the centre of its arcs, which is what a typed value moves.
   g_page.corner = bent ? r->centre : r->point;
   g_page.width = s.width;
-  g_page.length = bent ? static_cast<float>(r->sweep * DEGREES) : s.length;
-  g_page.angle = static_cast<float>(s.angle * DEGREES);
-  g_page.slant = bent ? 0.0f : static_cast<float>(s.slant * DEGREES);
+  g_page.length = bent ? static_cast<float>(r->sweep * DEGREES_PER_RADIAN) : s.length;
+  g_page.angle = static_cast<float>(s.angle * DEGREES_PER_RADIAN);
+  g_page.slant = bent ? 0.0f : static_cast<float>(s.slant * DEGREES_PER_RADIAN);
   g_page.radius = bent ? r->code : 0.0f;
   g_page.radius2 = bent && code_is_arc(r[2].code) ? r[2].code : 0.0f;
 }
@@ -522,7 +525,7 @@ void read_rounded(DrawingItem* item) {
   g_page.width = s.width;
   g_page.length = s.length;
   g_page.radius = s.radius;
-  g_page.angle = static_cast<float>(s.angle * DEGREES);
+  g_page.angle = static_cast<float>(s.angle * DEGREES_PER_RADIAN);
   g_looped = (r[0].node_flags & NODE_KIND_OTHER) != 0 ? 1 : 0;
 }
 
@@ -590,9 +593,10 @@ void read_slot(DrawingItem* item) {
   g_page.second_centre = r[3].centre;
   g_page.radius = r[1].code;
   g_page.distance = point_distance(&r[1].centre, &r[3].centre);
-  g_page.angle = g_page.distance == 0.0f
-                     ? 0.0f
-                     : static_cast<float>(point_angle(&r[1].centre, &r[3].centre) * DEGREES);
+  g_page.angle =
+      g_page.distance == 0.0f
+          ? 0.0f
+          : static_cast<float>(point_angle(&r[1].centre, &r[3].centre) * DEGREES_PER_RADIAN);
 }
 
 PageField slot_field(int row) {
@@ -633,8 +637,8 @@ void read_arc(DrawingItem*) {
   g_page.radius = r->code;
   g_page.centre = r->centre;
   g_direction = (r->link_flags & LINK_CLOCKWISE) != 0 ? 0 : 1;
-  g_page.angle = static_cast<float>(point_angle(&r->centre, &r->point) * DEGREES);
-  g_sweep = static_cast<float>(r->sweep * DEGREES);
+  g_page.angle = static_cast<float>(point_angle(&r->centre, &r->point) * DEGREES_PER_RADIAN);
+  g_sweep = static_cast<float>(r->sweep * DEGREES_PER_RADIAN);
 }
 
 PageField arc_field(int row) {

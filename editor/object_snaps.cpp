@@ -54,11 +54,11 @@ constexpr EventCode KEY_SNAP_MENU = 's';
 constexpr EventCode KEY_NEXT_CORNER = 'n';
 
 // Zoom strip ids.
-constexpr uint8_t STRIP_CANCEL = 27;
-constexpr uint8_t STRIP_TO_DRAWING = 100;
-constexpr uint8_t STRIP_IN = 105;
-constexpr uint8_t STRIP_OUT = 111;
-constexpr uint8_t STRIP_PAN = 112;
+constexpr uint8_t ZOOM_STRIP_CANCEL = 27;
+constexpr uint8_t ZOOM_STRIP_TO_DRAWING = 100;
+constexpr uint8_t ZOOM_STRIP_IN = 105;
+constexpr uint8_t ZOOM_STRIP_OUT = 111;
+constexpr uint8_t ZOOM_STRIP_PAN = 112;
 
 struct SnapContextRow {
   uint16_t mask;
@@ -117,7 +117,7 @@ std::vector<ScreenControl>& zoom_strip() {
   static std::vector<ScreenControl> table;
   if (table.empty()) {
     append_zoom_controls(&table, 61);
-    table.push_back(make_control("Cancel", STRIP_CANCEL, 0, -18, 1, 6, 0, 0));
+    table.push_back(make_control("Cancel", ZOOM_STRIP_CANCEL, 0, -18, 1, 6, 0, 0));
     table.push_back(end_control());
   }
   return table;
@@ -464,14 +464,16 @@ int classify_pick_click() {
   if (id >= 0) {
     clear_hover();
     switch (id) {
-      case STRIP_CANCEL: return CLICK_CANCEL;
-      case STRIP_TO_DRAWING:
+      case ZOOM_STRIP_CANCEL: return CLICK_CANCEL;
+      case ZOOM_STRIP_TO_DRAWING:
         zoom_to_drawing();
         call_redraw_hook();
         break;
-      case STRIP_IN: repeat_zoom_while_held(KEY_PGUP, g_point_picking.pick_redraw_hook); break;
-      case STRIP_OUT: repeat_zoom_while_held(KEY_PGDN, g_point_picking.pick_redraw_hook); break;
-      case STRIP_PAN:
+      case ZOOM_STRIP_IN: repeat_zoom_while_held(KEY_PGUP, g_point_picking.pick_redraw_hook); break;
+      case ZOOM_STRIP_OUT:
+        repeat_zoom_while_held(KEY_PGDN, g_point_picking.pick_redraw_hook);
+        break;
+      case ZOOM_STRIP_PAN:
         while (g_pointer.button_bits != 0 && g_form.redraw_level == 0) {
           pan_by_drag();
           call_redraw_hook();

@@ -87,7 +87,7 @@ constexpr uint8_t POINTER_VIEW_CENTRE = 108;
 constexpr int32_t NEW_TEXT_BOX_MODE = 0x20002;
 constexpr int FACTOR_FIELD_WIDTH = 12;
 constexpr int TEXT_BUFFER_BYTES = 2000;
-constexpr double DEGREES = pi / 180.0;
+constexpr double RADIANS_PER_DEGREE = pi / 180.0;
 constexpr int CENTRELINE_CUT = 1;
 constexpr int EMAIL_THE_JOB = 68;
 constexpr uint32_t SAVE_FROM_DRAWING_PAGE = 0x80000;
@@ -285,7 +285,7 @@ PagePass option_recode(float code) {
 }
 
 PagePass option_rotate_all_quarters(int quarters) {
-  const float angle = static_cast<float>(quarters * 90 * DEGREES);
+  const float angle = static_cast<float>(quarters * 90 * RADIANS_PER_DEGREE);
   call(g_drawing_commands.rotate_all_items, angle, 1, extents_centre());
   g_drawing_page.extents_request = 1;
   return PagePass::FULL;
@@ -297,8 +297,8 @@ PagePass option_rotate_all() {
   float angle = 0.0f;
   int include = 0;
   if (call(g_drawing_commands.run_rotate_all_dialog, &centre, &angle, &include) != 0)
-    call(g_drawing_commands.rotate_all_items, static_cast<float>(angle * DEGREES), include,
-         centre);
+    call(g_drawing_commands.rotate_all_items, static_cast<float>(angle * RADIANS_PER_DEGREE),
+         include, centre);
   g_drawing_page.extents_request = 1;
   return PagePass::FULL;
 }
@@ -308,7 +308,8 @@ PagePass option_mirror_all() {
   float angle = 0.0f;
   int mode = 0;
   if (call(g_drawing_commands.run_mirror_all_dialog, &centre, &angle, &mode) != 0)
-    call(g_drawing_commands.mirror_all_items, centre, static_cast<float>(angle * DEGREES), mode);
+    call(g_drawing_commands.mirror_all_items, centre,
+         static_cast<float>(angle * RADIANS_PER_DEGREE), mode);
   g_drawing_page.extents_request = 1;
   return PagePass::FULL;
 }

@@ -44,7 +44,7 @@ constexpr char HEAD_ITEM[] = "Click the item you want to ";
 // The pointer over an item while the prompt waits.
 constexpr uint8_t PROMPT_ITEM_SHAPE = 39;
 constexpr uint16_t PICK_MODE_PROMPT_NODES = 0x108;
-constexpr uint16_t PICK_MODE_NORMAL = 14;
+constexpr uint16_t PICK_MODE_PROMPT_OTHERS = 14;
 
 enum class Want { LINK, NODE, ITEM };
 
@@ -144,7 +144,7 @@ int pick_node(int verb) {
   const HoverState& h = g_hover;
   if (h.hover_item != nullptr && h.pick_kind != 0 && h.pick_kind <= 2) return 0;
   return run_prompt(HEAD_NODE, Want::NODE, verb, MSG_HELP_PICK_NODE, PICK_MODE_PROMPT_NODES,
-                    PICK_MODE_NORMAL);
+                    PICK_MODE_PROMPT_OTHERS);
 }
 
 int pick_item(int verb) {

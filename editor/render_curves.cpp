@@ -35,7 +35,7 @@ struct PixelRun {
   int chords = 0;  // chords drawn by the current curve
   bool single_pixel = true;  // every point so far fell on the first one's pixel
 };
-PixelRun g_run;
+PixelRun g_pixel_run;
 double g_sample_x[SPLINE_MAX_POINTS];
 double g_sample_y[SPLINE_MAX_POINTS];
 
@@ -45,7 +45,7 @@ int round_pixel(double v) {
 }
 
 void flush_run() {
-  PixelRun& run = g_run;
+  PixelRun& run = g_pixel_run;
   if (run.count >= 2) {
     if (run.single_pixel) {
       area_dot(run.points[0].x, run.points[0].y);
@@ -61,7 +61,7 @@ void flush_run() {
 }
 
 void add_point(int x, int y) {
-  PixelRun& run = g_run;
+  PixelRun& run = g_pixel_run;
   if (run.count == RUN_POINTS) {
     const CanvasPoint last = run.points[run.count - 1];
     flush_run();
@@ -115,7 +115,7 @@ struct Curve {
       return;
     }
     if (j - i == 1) {
-      if (g_run.count == 0) emit(i);
+      if (g_pixel_run.count == 0) emit(i);
       emit(j);
       return;
     }
@@ -125,9 +125,9 @@ struct Curve {
   }
 
   void draw() const {
-    g_run.count = 0;
-    g_run.chords = 0;
-    g_run.single_pixel = true;
+    g_pixel_run.count = 0;
+    g_pixel_run.chords = 0;
+    g_pixel_run.single_pixel = true;
     visit(0, n);
     flush_run();
   }
@@ -194,7 +194,7 @@ int draw_ellipse(double cx, double cy, double a, double b, double rotation, int 
   curve.everything = g_draw_style.printing != 0;
   if (draw == 0) return static_cast<int>(std::min<int64_t>(n, INT32_MAX));
   curve.draw();
-  return g_run.chords;
+  return g_pixel_run.chords;
 }
 
 int draw_spline_samples(double* xs, double* ys, int count, float tolerance, int draw) {
@@ -223,8 +223,8 @@ int draw_spline_samples(double* xs, double* ys, int count, float tolerance, int 
     py = g_sample_y;
   }
   int kept = 0;
-  g_run.count = 0;
-  g_run.single_pixel = true;
+  g_pixel_run.count = 0;
+  g_pixel_run.single_pixel = true;
   for (int i = 0; i < samples; ++i) {
     if (px[i] < SPLINE_SAMPLE_MIN || px[i] > SPLINE_SAMPLE_MAX || py[i] < SPLINE_SAMPLE_MIN ||
         py[i] > SPLINE_SAMPLE_MAX) {
@@ -236,7 +236,7 @@ int draw_spline_samples(double* xs, double* ys, int count, float tolerance, int 
     if (draw != 0) add_point(static_cast<int>(px[i]), static_cast<int>(py[i]));
   }
   if (kept < 2) {
-    g_run.count = 0;
+    g_pixel_run.count = 0;
     return 0;
   }
   if (draw != 0) flush_run();

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int VALUE_WIDTH = 13;
+constexpr int PANEL_VALUE_WIDTH = 13;
 constexpr int PRECISION = 4;
 constexpr int LENGTH_FLAGS = PRECISION | FLOAT_UNITS;
 constexpr int OPERATION_WIDTH = 20;
@@ -137,7 +137,8 @@ void number_newly_machined(DrawingItem* item) {
 
 // A typed number replaces the value shown (the first key starts it afresh), as in every form.
 EventCode edit_float(float* value, uint32_t flags) {
-  return edit_value_field({value, 0}, flags | FIELD_SELECT_ALL, FIELD_OPTIONS_USUAL, VALUE_WIDTH);
+  return edit_value_field({value, 0}, flags | FIELD_SELECT_ALL, FIELD_OPTIONS_USUAL,
+                          PANEL_VALUE_WIDTH);
 }
 
 EventCode edit_operation(DrawingItem* item, const CamParams& p, bool machined) {
@@ -326,22 +327,22 @@ void cam_panel_fields() {
   if (!machined || island) {
     for (int row = CAM_ROW_ORDER; row <= CAM_ROW_ROUGHING_TOOL; ++row) {
       show_blank_value(1);
-      show_units_behind(VALUE_WIDTH, LENGTH_FLAGS, false);
+      show_units_behind(PANEL_VALUE_WIDTH, LENGTH_FLAGS, false);
     }
     return;
   }
   show_int_value(p.machining_order, 6);
-  show_float_value(p.surface_z, VALUE_WIDTH, LENGTH_FLAGS);
-  show_float_value(p.finishing.cut_depth, VALUE_WIDTH, LENGTH_FLAGS);
-  show_float_value(p.rapid_height, VALUE_WIDTH, LENGTH_FLAGS);
+  show_float_value(p.surface_z, PANEL_VALUE_WIDTH, LENGTH_FLAGS);
+  show_float_value(p.finishing.cut_depth, PANEL_VALUE_WIDTH, LENGTH_FLAGS);
+  show_float_value(p.rapid_height, PANEL_VALUE_WIDTH, LENGTH_FLAGS);
   const bool drill = item_type(item) == ITEM_POINT;
   if (drill) {
-    show_float_value(p.peck_distance, VALUE_WIDTH, LENGTH_FLAGS);
+    show_float_value(p.peck_distance, PANEL_VALUE_WIDTH, LENGTH_FLAGS);
   } else if (p.operation == CAM_OP_CENTERLINE || p.operation == CAM_OP_BLADE) {
-    show_float_value(p.finishing.cut_width, VALUE_WIDTH, LENGTH_FLAGS);
+    show_float_value(p.finishing.cut_width, PANEL_VALUE_WIDTH, LENGTH_FLAGS);
   } else {
     show_blank_value(1);
-    show_units_behind(VALUE_WIDTH, LENGTH_FLAGS, false);
+    show_units_behind(PANEL_VALUE_WIDTH, LENGTH_FLAGS, false);
   }
   show_int_value(p.finishing.tool_number, TOOL_WIDTH);
   if (!drill && p.operation >= CAM_OP_CONTOUR_INSIDE && p.operation <= CAM_OP_ISLAND)

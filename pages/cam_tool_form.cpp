@@ -24,8 +24,8 @@ using std::numbers::pi;
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 180 / pi;
-constexpr double RADIANS_PER_DEGREE = pi / 180;
+constexpr double TOOL_DEGREES_PER_RADIAN = 180 / pi;
+constexpr double TOOL_RADIANS_PER_DEGREE = pi / 180;
 constexpr int WIDTH_NUMBER = 10;
 constexpr int WIDTH_CHOICE = 24;
 constexpr int WIDTH_TOOL = 5;
@@ -34,9 +34,9 @@ constexpr uint16_t NUMBER_OPTIONS = FIELD_OPTIONS_USUAL;
 constexpr uint8_t STEPOVER_MOST = 100;
 constexpr uint8_t RAMP_MOST = 90;
 constexpr int16_t PLUNGE_FULL = 100;
-constexpr char YES_NO_LETTERS[] = "NY";
+constexpr char TOOL_YES_NO_LETTERS[] = "NY";
 constexpr char DIRECTION_LETTERS[] = "VC";  // con\vventional, \vclimb
-const char* const NO_YES[] = {"No", "Yes"};
+const char* const TOOL_NO_YES[] = {"No", "Yes"};
 
 constexpr char FEED_PROMPT[] =
     "Enter the feed rate for this tool.\nThis is feed rate for X-Y cutting operations, not the "
@@ -134,7 +134,7 @@ void note_tool_given() {
   else g_cam_settings.tools_given &= static_cast<uint8_t>(~bit);
 }
 
-EventCode edit_float(float* value) {
+EventCode edit_cam_tool_float(float* value) {
   return edit_value_field({value, 0}, FIELD_FLOAT, NUMBER_OPTIONS, WIDTH_NUMBER);
 }
 
@@ -184,11 +184,11 @@ EventCode edit_size() {
   EventCode result;
   if (tapered()) {
     // The included angle is typed in degrees and kept in radians.
-    float degrees = static_cast<float>(t.size * DEGREES_PER_RADIAN);
-    result = edit_float(&degrees);
-    if (result < 0) t.size = static_cast<float>(degrees * RADIANS_PER_DEGREE);
+    float degrees = static_cast<float>(t.size * TOOL_DEGREES_PER_RADIAN);
+    result = edit_cam_tool_float(&degrees);
+    if (result < 0) t.size = static_cast<float>(degrees * TOOL_RADIANS_PER_DEGREE);
   } else {
-    result = edit_float(&t.size);
+    result = edit_cam_tool_float(&t.size);
   }
   // Del only clears the number for typing: nothing follows from it yet. A typed size the tool
   // cannot have (0 or below) is refused, said why, and the field keeps the tool's size.
@@ -331,16 +331,16 @@ EventCode edit_row(int row) {
     }
     case Field::FEED: return edit_feed();
     case Field::RPM: return edit_value_field({&t.rpm, 0}, FIELD_LONG, NUMBER_OPTIONS, WIDTH_NUMBER);
-    case Field::FIRST_STEPOVER: return edit_float(&t.first_stepover);
+    case Field::FIRST_STEPOVER: return edit_cam_tool_float(&t.first_stepover);
     case Field::FINISH_OPTION: {
       uint8_t option = p.finish_option != 0 ? 1 : 0;
-      const EventCode result = cycle_list_field(YES_NO_LETTERS, &option, 0, 3);
+      const EventCode result = cycle_list_field(TOOL_YES_NO_LETTERS, &option, 0, 3);
       if (result < 0) p.finish_option = option;
       return result;
     }
-    case Field::ALLOWANCE: return edit_float(&p.finish_allowance);
+    case Field::ALLOWANCE: return edit_cam_tool_float(&p.finish_allowance);
     case Field::WIDTH: {
-      const EventCode result = edit_float(&t.cut_width);
+      const EventCode result = edit_cam_tool_float(&t.cut_width);
       // A width gives a shaped tool its depth only while the depth is a real one.
       if (result < 0 && result != -KEY_DEL && shaped() && depth_is_given(t.cut_depth)) {
         const float depth_before = t.cut_depth;
@@ -353,7 +353,7 @@ EventCode edit_row(int row) {
     case Field::SHAPE: return edit_shape();
     case Field::SIZE: return edit_size();
     case Field::TIP: {
-      const EventCode result = edit_float(&t.tip_diameter);
+      const EventCode result = edit_cam_tool_float(&t.tip_diameter);
       if (result < 0 && result != -KEY_DEL) {
         const float depth_before = t.cut_depth;
         after_size_change();
@@ -362,9 +362,9 @@ EventCode edit_row(int row) {
       }
       return result;
     }
-    case Field::STEP_DOWN: return edit_float(&t.step_down);
+    case Field::STEP_DOWN: return edit_cam_tool_float(&t.step_down);
     case Field::DEPTH: {
-      const EventCode result = edit_float(&t.cut_depth);
+      const EventCode result = edit_cam_tool_float(&t.cut_depth);
       if (result < 0 && result != -KEY_DEL) {
         if (shaped() && depth_is_given(t.cut_depth)) width_from_depth();
         g_cam_settings.pending_cut_depth = t.cut_depth;
@@ -394,12 +394,12 @@ EventCode edit_row(int row) {
         return refused_entry_result(result);
       return result;
     }
-    case Field::SECOND_FEED: return edit_float(&t.second_pass_feed);
+    case Field::SECOND_FEED: return edit_cam_tool_float(&t.second_pass_feed);
     case Field::SECOND_RPM:
       return edit_value_field({&t.second_pass_rpm, 0}, FIELD_LONG, NUMBER_OPTIONS, WIDTH_NUMBER);
-    case Field::SECOND_DEPTH: return edit_float(&t.second_pass_depth);
-    case Field::PECK: return edit_float(&p.peck_distance);
-    case Field::RAPID: return edit_float(&p.rapid_height);
+    case Field::SECOND_DEPTH: return edit_cam_tool_float(&t.second_pass_depth);
+    case Field::PECK: return edit_cam_tool_float(&p.peck_distance);
+    case Field::RAPID: return edit_cam_tool_float(&p.rapid_height);
   }
   return 0;
 }
@@ -445,12 +445,18 @@ void show_row(Field f) {
     case Field::FEED: show_with_unit(t.feed, unit_text()); return;
     case Field::RPM: show_formatted_text(WIDTH_CHOICE, "%d \x0erpm", static_cast<int>(t.rpm)); return;
     case Field::FIRST_STEPOVER: show_length(t.first_stepover); return;
-    case Field::FINISH_OPTION: show_text_value(NO_YES[p.finish_option != 0 ? 1 : 0], 3); return;
+    case Field::FINISH_OPTION:
+      show_text_value(TOOL_NO_YES[p.finish_option != 0 ? 1 : 0], 3);
+      return;
     case Field::ALLOWANCE: show_length(p.finish_allowance); return;
     case Field::WIDTH: show_length(t.cut_width); return;
     case Field::SHAPE: show_field_text(CAM_TOOL_SHAPE_NAMES[shape_index()], WIDTH_CHOICE); return;
     case Field::SIZE:
-      if (tapered()) show_formatted_text(WIDTH_CHOICE, "%.4f \x0e" "degrees", t.size * DEGREES_PER_RADIAN);
+      if (tapered())
+        show_formatted_text(WIDTH_CHOICE,
+                            "%.4f \x0e"
+                            "degrees",
+                            t.size * TOOL_DEGREES_PER_RADIAN);
       else show_length(t.size);
       return;
     case Field::TIP: show_length(t.tip_diameter); return;

@@ -34,8 +34,8 @@ constexpr int NAME_WIDTH = 30;
 constexpr int FOLDER_WIDTH = 30;
 constexpr int OPTION_WIDTH = 3;
 constexpr int TOLERANCE_WIDTH = 8;
-constexpr char YES_NO_LETTERS[] = "NY";
-const char* const NO_YES[] = {"No", "Yes"};
+constexpr char EXPORT_YES_NO_LETTERS[] = "NY";
+const char* const EXPORT_NO_YES[] = {"No", "Yes"};
 
 uint8_t option_mask() {
   uint8_t mask = 0;
@@ -98,7 +98,8 @@ EventCode edit_row(int row) {
     default: break;
   }
   if (row >= ROW_FIRST_OPTION && row < ROW_TOLERANCE)
-    return cycle_list_field(YES_NO_LETTERS, &f.options[row - ROW_FIRST_OPTION], 0, OPTION_WIDTH);
+    return cycle_list_field(EXPORT_YES_NO_LETTERS, &f.options[row - ROW_FIRST_OPTION], 0,
+                            OPTION_WIDTH);
   return 0;
 }
 
@@ -111,7 +112,8 @@ EventCode dxf_export_field() {
   skip_field_display();
   show_text_value(f.name.c_str(), NAME_WIDTH);
   show_text_value(f.folder.c_str(), FOLDER_WIDTH);
-  for (uint8_t option : f.options) show_choice_value(NO_YES, option != 0 ? 1 : 0, OPTION_WIDTH);
+  for (uint8_t option : f.options)
+    show_choice_value(EXPORT_NO_YES, option != 0 ? 1 : 0, OPTION_WIDTH);
   show_float_value(g_job_settings.tolerance, TOLERANCE_WIDTH, FLOAT_UNITS);
   draw_ok_cancel();
   return end_field_handler(result);

@@ -29,7 +29,8 @@
 namespace {
 
 constexpr char LIST_TITLE[] = "Names of the layers in DXF file";
-constexpr char LIST_HELP[] = "\nMove the arrow up or down to re-arrange the items in this list.";
+constexpr char LAYER_LIST_HELP[] =
+    "\nMove the arrow up or down to re-arrange the items in this list.";
 constexpr char NAME_PROMPT[] = "The name of the layer in the DXF file:";
 constexpr char NOT_WRITTEN_FORMAT[] = "The layer names were \vnot saved\023 in %s: %s";
 constexpr int LIST_TOP = 8;
@@ -272,7 +273,7 @@ int edit_dxf_layer_names() {
   clear_current_list();
   pop_list();
   if (node == nullptr) return 0;
-  window_of(node)->help_texts[0] = LIST_HELP;
+  window_of(node)->help_texts[0] = LAYER_LIST_HELP;
   get_message(MSG_DXF_LAYER_NAMES_NOTE);
   show_text_box(message_text(), TEXTBOX_TOP);
   push_active_window();

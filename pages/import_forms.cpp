@@ -29,8 +29,8 @@ const char* const TYPE_FILTERS[] = {
     "NC files|*.cnc;*.nc*;*.cam;*.eia;*.tap;*.ncc;*.dnc;",
     "NC files|*.cnc;*.nc*;*.cam;*.eia;*.tap;*.ncc;*.dnc;",
 };
-const char* const NO_YES[] = {"No", "Yes", nullptr};
-constexpr char YES_NO_LETTERS[] = "NY";
+const char* const IMPORT_NO_YES[] = {"No", "Yes", nullptr};
+constexpr char IMPORT_YES_NO_LETTERS[] = "NY";
 constexpr int TYPE_WIDTH = 14;
 constexpr int FILE_WIDTH = 40;
 constexpr int CUT_WIDTH = 16;
@@ -90,7 +90,7 @@ EventCode file_row(const char* filter, bool dxf_folder, bool sets_type) {
 }
 
 EventCode yes_no_row(uint8_t* value, int redraw) {
-  const EventCode result = cycle_list_field(YES_NO_LETTERS, value, 0, YES_NO_WIDTH);
+  const EventCode result = cycle_list_field(IMPORT_YES_NO_LETTERS, value, 0, YES_NO_WIDTH);
   if (result < 0) flag_row(redraw);
   return result;
 }
@@ -139,7 +139,7 @@ EventCode options_row(int row) {
     case F6_TOLERANCE: return tolerance_row();
     case F6_OPTIMISE:
       if (o.cut_type == 0 || o.cut_type == CUT_TYPE_ISLAND) return locked_row();
-      return cycle_list_field(YES_NO_LETTERS, &o.optimise, 0, YES_NO_WIDTH);
+      return cycle_list_field(IMPORT_YES_NO_LETTERS, &o.optimise, 0, YES_NO_WIDTH);
     default: return 0;
   }
 }
@@ -151,7 +151,7 @@ EventCode dxf_row(int row) {
     case F7_FILE: return file_row(TYPE_FILTERS[0], true, false);
     case F7_JOIN: return yes_no_row(&o.join, F7_TOLERANCE);
     case F7_TOLERANCE: return tolerance_row();
-    case F7_OPTIMISE: return cycle_list_field(YES_NO_LETTERS, &o.optimise, 0, YES_NO_WIDTH);
+    case F7_OPTIMISE: return cycle_list_field(IMPORT_YES_NO_LETTERS, &o.optimise, 0, YES_NO_WIDTH);
     case F7_LAYER_NAMES: {
       const EventCode key = read_field_event(LAYER_WIDTH);
       if (key != KEY_ENTER && key != FIELD_CLICK) return key;
@@ -181,11 +181,11 @@ EventCode import_options_field() {
   show_text_value(listed(FILE_TYPES, FILE_TYPE_COUNT, o.file_type), TYPE_WIDTH);
   show_text_value(g_path.c_str(), FILE_WIDTH);
   show_text_value(listed(cut_type_names(), CUT_TYPE_COUNT, o.cut_type), CUT_WIDTH);
-  show_choice_value(NO_YES, o.layer_names_off != 0 ? 1 : 0, YES_NO_WIDTH);
+  show_choice_value(IMPORT_NO_YES, o.layer_names_off != 0 ? 1 : 0, YES_NO_WIDTH);
   show_layer_name_field(o.fixed_layer);
-  show_choice_value(NO_YES, o.join != 0 ? 1 : 0, YES_NO_WIDTH);
+  show_choice_value(IMPORT_NO_YES, o.join != 0 ? 1 : 0, YES_NO_WIDTH);
   show_float_value(o.join_tolerance, TOLERANCE_WIDTH, FLOAT_UNITS);
-  show_choice_value(NO_YES, o.optimise != 0 ? 1 : 0, YES_NO_WIDTH);
+  show_choice_value(IMPORT_NO_YES, o.optimise != 0 ? 1 : 0, YES_NO_WIDTH);
   draw_ok_cancel();
   return end_field_handler(result);
 }
@@ -196,9 +196,9 @@ EventCode import_drawing_field() {
   begin_display_pass();
   skip_field_display();
   show_text_value(g_path.c_str(), FILE_WIDTH);
-  show_choice_value(NO_YES, o.join != 0 ? 1 : 0, YES_NO_WIDTH);
+  show_choice_value(IMPORT_NO_YES, o.join != 0 ? 1 : 0, YES_NO_WIDTH);
   show_float_value(o.join_tolerance, TOLERANCE_WIDTH, FLOAT_UNITS);
-  show_choice_value(NO_YES, o.optimise != 0 ? 1 : 0, YES_NO_WIDTH);
+  show_choice_value(IMPORT_NO_YES, o.optimise != 0 ? 1 : 0, YES_NO_WIDTH);
   show_text_value("\vEnter\023: layer names", LAYER_WIDTH);
   draw_ok_cancel();
   return end_field_handler(result);

@@ -89,7 +89,7 @@ EventCode edit_box_style(const SettingsRow& row) {
   return result;
 }
 
-EventCode edit_row(size_t row_index) {
+EventCode edit_settings_row(size_t row_index) {
   const SettingsRow& row = ROWS[row_index];
   switch (row.kind) {
     case RowKind::BAR_STYLE: return edit_bar_style(row);
@@ -131,7 +131,8 @@ void show_row(const SettingsRow& row) {
 EventCode interface_settings_field() {
   g_field.help_topic = HELP_TOPIC_INTERFACE;
   const EventCode result = edit_current_field([](int row) -> EventCode {
-    return static_cast<size_t>(row) < std::size(ROWS) ? edit_row(static_cast<size_t>(row)) : 0;
+    return static_cast<size_t>(row) < std::size(ROWS) ? edit_settings_row(static_cast<size_t>(row))
+                                                      : 0;
   });
   // Every row is shown again after each field: one may change another.
   show_every_field([] {

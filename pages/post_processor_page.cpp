@@ -66,8 +66,8 @@ constexpr int DIALOG_PAST_LIST = 3;
 constexpr int LIST_WIDTH = 40;
 constexpr int LIST_MIN_ROWS = 4;
 constexpr int LIST_MAX_ROWS = 16;
-constexpr uint16_t LIST_OPTIONS = 120;
-constexpr int LIST_WRAP = 125;
+constexpr uint16_t POST_LIST_OPTIONS = 120;
+constexpr int POST_LIST_WRAP = 125;
 
 constexpr char COORDINATE_LETTERS[] = "IMA";
 constexpr char ARC_LETTERS[] = "IA";
@@ -277,9 +277,11 @@ EventCode delete_cursor_entry() {
   return WINDOW_REDRAW;
 }
 
-int pointer_row() { return g_pointer.wanted_y / std::max<int>(1, g_display.current.cell_height); }
+int post_pointer_row() {
+  return g_pointer.wanted_y / std::max<int>(1, g_display.current.cell_height);
+}
 
-TextLine* open_list_window() {
+TextLine* open_post_list_window() {
   const CellMetrics& cells = g_display.presets[FACE_ROLE_NORMAL];
   const int rows = std::clamp(cells.last_row / 2 - 1, LIST_MIN_ROWS, LIST_MAX_ROWS);
   const int left = std::max(1, (cells.last_column - LIST_WIDTH) / 2);
@@ -287,12 +289,19 @@ TextLine* open_list_window() {
   push_list();
   g_lists.current = g_post_processors.list;
   TextLine* node = create_window(nullptr, {
-      .top_row = top, .left_column = left, .bottom_row = top + rows - 1,
-      .right_column = left + LIST_WIDTH, .flags = WINDOW_KEEP_UNDER | 0x3,
-      .key_filter = post_list_key, .line_drawer = draw_window_line, .options = LIST_OPTIONS,
-      .legend = POST_LIST_LETTERS, .wrap_width = LIST_WRAP, .title = PP_LIST_TITLE,
-      .list_options = LIST_OPTION_FIRST_AREA,
-  });
+                                              .top_row = top,
+                                              .left_column = left,
+                                              .bottom_row = top + rows - 1,
+                                              .right_column = left + LIST_WIDTH,
+                                              .flags = WINDOW_KEEP_UNDER | 0x3,
+                                              .key_filter = post_list_key,
+                                              .line_drawer = draw_window_line,
+                                              .options = POST_LIST_OPTIONS,
+                                              .legend = POST_LIST_LETTERS,
+                                              .wrap_width = POST_LIST_WRAP,
+                                              .title = PP_LIST_TITLE,
+                                              .list_options = LIST_OPTION_FIRST_AREA,
+                                          });
   if (node == nullptr) g_post_processors.list = g_lists.current;
   clear_current_list();
   pop_list();
@@ -389,7 +398,7 @@ EventCode post_list_key() {
       case WINDOW_CANCEL: return WINDOW_CANCEL;
       case EVENT_POINTER_MOVE: follow_mouse(); continue;
       case EVENT_LEFT_DOWN: {
-        const int row = pointer_row();
+        const int row = post_pointer_row();
         if (w == nullptr || row < w->top_row || row > w->bottom_row) return KEY_ESC;
         cursor_to_pointer_y(g_pointer.wanted_y);
         return WINDOW_REDRAW;
@@ -416,7 +425,7 @@ TextLine* post_processor_page() {
 
   push_active_window();
   show_text_box(POST_LIST_LEGEND, TEXTBOX_TOP);
-  TextLine* node = open_list_window();
+  TextLine* node = open_post_list_window();
   page.list_window = node;
   TextLine* chosen = node != nullptr ? const_cast<TextLine*>(run_window(node)) : nullptr;
   const int16_t chosen_number = post_entry_named(chosen) ? chosen->id : 0;

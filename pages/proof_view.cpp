@@ -130,7 +130,7 @@ void set_pressed(uint8_t id, bool pressed) {
   }
 }
 
-int area_height() { return std::max(1, g_view.area_bottom - g_view.area_top); }
+int view_area_height() { return std::max(1, g_view.area_bottom - g_view.area_top); }
 
 // ---- drawing ----
 
@@ -147,7 +147,7 @@ void line_to(Pen* pen, const float to[3], uint32_t colour, bool dotted) {
       const CanvasKeep keep(canvas);
       const CanvasRect saved = canvas->clip;
       const int dy = g_view.origin_y;
-      canvas->clip = CanvasRect{0, dy, g_view.area_width, dy + area_height()};
+      canvas->clip = CanvasRect{0, dy, g_view.area_width, dy + view_area_height()};
       canvas->mix = CANVAS_MIX_COPY;
       canvas->pen = CanvasPen{};
       canvas->pen.colour = colour_pixel(colour);

@@ -95,7 +95,7 @@ EventCode edit_folder() {
   return result;
 }
 
-EventCode edit_row(int row) {
+EventCode edit_protocol_row(int row) {
   CommProtocol& p = g_protocol_form.working;
   switch (row) {
     case ROW_BAR: return ok_cancel_field();
@@ -143,7 +143,7 @@ EventCode edit_row(int row) {
   }
 }
 
-void show_rows() {
+void show_protocol_rows() {
   const CommProtocol& p = g_protocol_form.working;
   char text[32];
   skip_field_display();
@@ -172,13 +172,13 @@ void show_rows() {
 // ---- The form -----------------------------------------------------------------------------------
 
 EventCode protocol_field() {
-  EventCode result = edit_current_field(edit_row);
+  EventCode result = edit_current_field(edit_protocol_row);
   // PgUp and PgDn keep the form's values and go on with the protocol above or below.
   if (result == KEY_PGUP || result == KEY_PGDN || result == -KEY_PGUP || result == -KEY_PGDN) {
     g_protocol_form.step = static_cast<EventCode>(result < 0 ? -result : result);
     result = WINDOW_ACCEPT;
   }
-  show_every_field(show_rows);
+  show_every_field(show_protocol_rows);
   return end_field_handler(result);
 }
 

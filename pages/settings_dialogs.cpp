@@ -36,12 +36,12 @@ const char* const START_PAGES[] = {"Whatever I was last in", "------------------
 constexpr uint8_t START_PAGE_SEPARATOR = 1;
 constexpr uint8_t START_PAGE_COUNT = 7;
 const char* const THREE_STATES[] = {"\vN\023one", "\vP\023artial", "\vF\023ull", nullptr};
-const char* const NO_YES[] = {"No", "Yes", nullptr};
+const char* const SETTINGS_NO_YES[] = {"No", "Yes", nullptr};
 const char* const OFF_ON[] = {"Off", "On", nullptr};
 // Headings and blank rows hold no field: the cursor passes on the way it was going (a field
 // that read nothing would be asked again at once, and the form would never wait for a key).
 
-constexpr char YES_NO_LETTERS[] = "NY";
+constexpr char SETTINGS_YES_NO_LETTERS[] = "NY";
 constexpr char OFF_ON_LETTERS[] = "FO";  // the letters of "Off" and "On" as the field reads them
 constexpr char AXIS_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -49,9 +49,9 @@ constexpr int CUT_WIDTH = 16;
 constexpr int UNITS_WIDTH = 7;
 constexpr int START_PAGE_WIDTH = 23;
 constexpr int THREE_STATE_WIDTH = 8;
-constexpr int YES_NO_WIDTH = 3;
+constexpr int SETTINGS_YES_NO_WIDTH = 3;
 constexpr int NUMBER_WIDTH = 10;
-constexpr int FOLDER_WIDTH = 40;
+constexpr int SETTINGS_FOLDER_WIDTH = 40;
 constexpr int TEXT_WIDTH = 8;
 constexpr int BYTE_WIDTH = 2;
 
@@ -101,8 +101,12 @@ EventCode job_options_row(int row) {
       return result;
     }
     case JO_TEXT_CUT: return cut_type_row(&job.text_cut_type);
-    case JO_OUTPUT: return cycle_list_field(YES_NO_LETTERS, &job.output_yes_no, 0, YES_NO_WIDTH);
-    case JO_CLIMB: return cycle_list_field(YES_NO_LETTERS, &job.climb_milling, 0, YES_NO_WIDTH);
+    case JO_OUTPUT:
+      return cycle_list_field(SETTINGS_YES_NO_LETTERS, &job.output_yes_no, 0,
+                              SETTINGS_YES_NO_WIDTH);
+    case JO_CLIMB:
+      return cycle_list_field(SETTINGS_YES_NO_LETTERS, &job.climb_milling, 0,
+                              SETTINGS_YES_NO_WIDTH);
     case JO_TEXT: {
       const EventCode result =
           edit_value_field({g_new_item_text, sizeof g_new_item_text}, 0, FIELD_OPTIONS_USUAL, TEXT_WIDTH);
@@ -141,8 +145,8 @@ EventCode preferences_row(int row) {
       if (index != START_PAGE_SEPARATOR) p.start_page_choice = index;
       return result;
     }
-    case PR_DRAWING_FOLDER: return directory_field(&p.drawing_folder, FOLDER_WIDTH);
-    case PR_JOB_FOLDER: return directory_field(&p.job_folder, FOLDER_WIDTH);
+    case PR_DRAWING_FOLDER: return directory_field(&p.drawing_folder, SETTINGS_FOLDER_WIDTH);
+    case PR_JOB_FOLDER: return directory_field(&p.job_folder, SETTINGS_FOLDER_WIDTH);
     case PR_AUTOSAVE:
       return edit_value_field({&p.autosave_minutes, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, BYTE_WIDTH);
     case PR_DELAY: {
@@ -160,7 +164,8 @@ EventCode preferences_row(int row) {
     }
     case PR_TEXT_CUT: return cut_type_row(&d.text_cut_type);
     case PR_NODE_MARKERS:
-      return cycle_list_field(YES_NO_LETTERS, &d.show_node_markers, 0, YES_NO_WIDTH);
+      return cycle_list_field(SETTINGS_YES_NO_LETTERS, &d.show_node_markers, 0,
+                              SETTINGS_YES_NO_WIDTH);
     case PR_GRID_STEP: {
       const EventCode result = float_row(&d.grid_step);
       if (d.grid_step == 0.0f) d.grid_shown = 0;
@@ -170,7 +175,7 @@ EventCode preferences_row(int row) {
     // the job's unit (surface_clearance), so no visit of the form converts it.
     case PR_CLEARANCE: return float_row(&p.surface_clearance);
     case PR_AXIS_LETTER:
-      return cycle_list_field(AXIS_LETTERS, &d.rotary_axis_letter, 0, YES_NO_WIDTH);
+      return cycle_list_field(AXIS_LETTERS, &d.rotary_axis_letter, 0, SETTINGS_YES_NO_WIDTH);
     case PR_SHORT_LIMIT: return float_row(&d.short_move_limit);
     case PR_SHORT_FEED:
       // As wide as the lengths' rows: a millimetre feed has four digits or five.
@@ -250,12 +255,14 @@ EventCode grid_row(int row) {
       if (g_grid.step_length <= 0.0f) g_grid.step_length = LEAST_STEP_LENGTH;
       return result;
     }
-    case GR_TOGGLE: return cycle_list_field(OFF_ON_LETTERS, &g_grid.toggle_shown, 0, YES_NO_WIDTH);
-    case GR_NODE_SNAP: return cycle_list_field(OFF_ON_LETTERS, &g_grid.node_snap_on, 0, YES_NO_WIDTH);
+    case GR_TOGGLE:
+      return cycle_list_field(OFF_ON_LETTERS, &g_grid.toggle_shown, 0, SETTINGS_YES_NO_WIDTH);
+    case GR_NODE_SNAP:
+      return cycle_list_field(OFF_ON_LETTERS, &g_grid.node_snap_on, 0, SETTINGS_YES_NO_WIDTH);
     case GR_NODE_MARKERS:
-      return cycle_list_field(OFF_ON_LETTERS, &g_grid.node_markers, 0, YES_NO_WIDTH);
+      return cycle_list_field(OFF_ON_LETTERS, &g_grid.node_markers, 0, SETTINGS_YES_NO_WIDTH);
     case GR_GRID_DISPLAY:
-      return cycle_list_field(OFF_ON_LETTERS, &g_grid.grid_display, 0, YES_NO_WIDTH);
+      return cycle_list_field(OFF_ON_LETTERS, &g_grid.grid_display, 0, SETTINGS_YES_NO_WIDTH);
     case GR_GRID_STEP: return float_row(&g_grid.grid_step);
     default: return pass_over_field();
   }
@@ -309,8 +316,8 @@ EventCode job_options_field() {
   skip_field_display();
   show_text_value(listed(CUT_TYPES, CUT_TYPE_COUNT, job.new_item_cut_type), CUT_WIDTH);
   show_text_value(listed(CUT_TYPES, CUT_TYPE_COUNT, job.text_cut_type), CUT_WIDTH);
-  show_choice_value(NO_YES, job.output_yes_no != 0 ? 1 : 0, YES_NO_WIDTH);
-  show_choice_value(NO_YES, job.climb_milling != 0 ? 1 : 0, YES_NO_WIDTH);
+  show_choice_value(SETTINGS_NO_YES, job.output_yes_no != 0 ? 1 : 0, SETTINGS_YES_NO_WIDTH);
+  show_choice_value(SETTINGS_NO_YES, job.climb_milling != 0 ? 1 : 0, SETTINGS_YES_NO_WIDTH);
   show_text_value(g_preferences.new_item_text.c_str(), TEXT_WIDTH);
   show_text_value(listed(UNITS, 2, job.units), UNITS_WIDTH);
   draw_ok_cancel();
@@ -348,19 +355,19 @@ EventCode preferences_field() {
   skip_field_display();
   skip_field_display();
   show_text_value(listed(START_PAGES, START_PAGE_COUNT, p.start_page_choice), START_PAGE_WIDTH);
-  show_text_value(p.drawing_folder.c_str(), FOLDER_WIDTH);
-  show_text_value(p.job_folder.c_str(), FOLDER_WIDTH);
+  show_text_value(p.drawing_folder.c_str(), SETTINGS_FOLDER_WIDTH);
+  show_text_value(p.job_folder.c_str(), SETTINGS_FOLDER_WIDTH);
   show_int_or_blank(p.autosave_minutes, BYTE_WIDTH);
   show_int_value(p.drawing.hover_delay, BYTE_WIDTH);
   skip_field_display();
   skip_field_display();
   show_text_value(listed(CUT_TYPES, CUT_TYPE_COUNT, d.new_item_cut_type), CUT_WIDTH);
   show_text_value(listed(CUT_TYPES, CUT_TYPE_COUNT, d.text_cut_type), CUT_WIDTH);
-  show_choice_value(NO_YES, d.show_node_markers != 0 ? 1 : 0, YES_NO_WIDTH);
+  show_choice_value(SETTINGS_NO_YES, d.show_node_markers != 0 ? 1 : 0, SETTINGS_YES_NO_WIDTH);
   show_float_value(d.grid_step, NUMBER_WIDTH, FLOAT_UNITS);
   show_float_value(p.surface_clearance, NUMBER_WIDTH, FLOAT_UNITS);
   const char letter[2] = {AXIS_LETTERS[std::min<int>(d.rotary_axis_letter, 25)], 0};
-  show_text_value(letter, YES_NO_WIDTH);
+  show_text_value(letter, SETTINGS_YES_NO_WIDTH);
   show_float_value(d.short_move_limit, NUMBER_WIDTH, FLOAT_UNITS);
   show_int_value(d.short_move_feed, NUMBER_WIDTH);
   // In the column of the other rows' units.
@@ -440,12 +447,12 @@ EventCode grid_options_field() {
   skip_field_display();
   show_text_value(listed(THREE_STATES, 3, g_grid.three_state), THREE_STATE_WIDTH);
   show_float_or_blank(g_grid.step_length, NUMBER_WIDTH, FLOAT_UNITS);
-  show_choice_value(OFF_ON, g_grid.toggle_shown != 0 ? 1 : 0, YES_NO_WIDTH);
+  show_choice_value(OFF_ON, g_grid.toggle_shown != 0 ? 1 : 0, SETTINGS_YES_NO_WIDTH);
   skip_field_display();
   skip_field_display();
-  show_choice_value(OFF_ON, g_grid.node_snap_on != 0 ? 1 : 0, YES_NO_WIDTH);
-  show_choice_value(OFF_ON, g_grid.node_markers != 0 ? 1 : 0, YES_NO_WIDTH);
-  show_choice_value(OFF_ON, g_grid.grid_display != 0 ? 1 : 0, YES_NO_WIDTH);
+  show_choice_value(OFF_ON, g_grid.node_snap_on != 0 ? 1 : 0, SETTINGS_YES_NO_WIDTH);
+  show_choice_value(OFF_ON, g_grid.node_markers != 0 ? 1 : 0, SETTINGS_YES_NO_WIDTH);
+  show_choice_value(OFF_ON, g_grid.grid_display != 0 ? 1 : 0, SETTINGS_YES_NO_WIDTH);
   show_float_value(g_grid.grid_step, NUMBER_WIDTH, FLOAT_UNITS);
   draw_ok_cancel();
   return end_field_handler(result);

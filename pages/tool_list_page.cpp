@@ -31,8 +31,8 @@ void reset_tool_list_page() { g_tool_list_page = ToolListPage{}; }
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 180 / pi;
-constexpr double RADIANS_PER_DEGREE = pi / 180;
+constexpr double TOOL_LIST_DEGREES_PER_RADIAN = 180 / pi;
+constexpr double TOOL_LIST_RADIANS_PER_DEGREE = pi / 180;
 constexpr int WIDTH_NAME = TOOL_NAME_MAX;
 constexpr int WIDTH_CHOICE = 18;
 constexpr int WIDTH_NUMBER = 10;
@@ -90,7 +90,9 @@ void store_edited() {
   if (g_edited.line->text != g_edited.name) set_line_text(g_edited.name, g_edited.line);
 }
 
-EventCode edit_float(float* value) { return edit_value_field({value, 0}, FIELD_FLOAT, NUMBER_OPTIONS, WIDTH_NUMBER); }
+EventCode edit_tool_float(float* value) {
+  return edit_value_field({value, 0}, FIELD_FLOAT, NUMBER_OPTIONS, WIDTH_NUMBER);
+}
 
 // A feed of 0 would leave the tool standing at its first cut in every program that takes it:
 // refused with a word why, and the tool keeps its feed. Del clears the field to 0 for the
@@ -98,7 +100,7 @@ EventCode edit_float(float* value) { return edit_value_field({value, 0}, FIELD_F
 EventCode edit_feed() {
   ToolRecord& tool = g_edited.tool;
   if (tool.feed > 0.0f) g_edited.feed_kept = tool.feed;
-  const EventCode result = edit_float(&tool.feed);
+  const EventCode result = edit_tool_float(&tool.feed);
   if (result < 0 && result != -KEY_DEL && !(tool.feed > 0.0f)) {
     tool.feed = g_edited.feed_kept;
     show_text_box(TOOL_FEED_REFUSED_TEXT, TEXTBOX_PRESS_A_KEY);
@@ -113,12 +115,12 @@ EventCode edit_size() {
   if (tool.size > 0.0f) g_edited.size_kept = tool.size;
   EventCode result;
   if (!tapered()) {
-    result = edit_float(&tool.size);
+    result = edit_tool_float(&tool.size);
   } else {
     // The included angle is typed in degrees and kept in radians.
-    float degrees = static_cast<float>(tool.size * DEGREES_PER_RADIAN);
-    result = edit_float(&degrees);
-    if (result < 0) tool.size = static_cast<float>(degrees * RADIANS_PER_DEGREE);
+    float degrees = static_cast<float>(tool.size * TOOL_LIST_DEGREES_PER_RADIAN);
+    result = edit_tool_float(&degrees);
+    if (result < 0) tool.size = static_cast<float>(degrees * TOOL_LIST_RADIANS_PER_DEGREE);
   }
   // A size of 0 or below is no tool: refused at once, with the shape's word, and the field shows
   // the size the tool keeps. Del only empties the field for the number typed next, so a refusal
@@ -180,7 +182,7 @@ EventCode edit_row(int row) {
     case TOOL_ROW_TIP:
       if (!tapered()) return pass_over_field();
       show_status_line(TIP_PROMPT);
-      return edit_float(&tool.tip_diameter);
+      return edit_tool_float(&tool.tip_diameter);
     case TOOL_ROW_UNITS: {
       uint8_t units = tool.units == TOOL_UNITS_INCH ? 1 : 0;
       const EventCode result = pick_string_field(UNIT_NAMES, "Select", g_field.display_row,
@@ -194,7 +196,7 @@ EventCode edit_row(int row) {
       return edit_value_field({&tool.plunge_percent, 0}, FIELD_SHORT, NUMBER_OPTIONS, WIDTH_NUMBER);
     case TOOL_ROW_NUMBER:
       return edit_value_field({&tool.tool_number, 0}, FIELD_SHORT, NUMBER_OPTIONS, WIDTH_NUMBER);
-    case TOOL_ROW_STEP_DOWN: return edit_float(&tool.step_down);
+    case TOOL_ROW_STEP_DOWN: return edit_tool_float(&tool.step_down);
     case TOOL_ROW_STEPOVER:
       return edit_limited(&tool.stepover_percent, &g_edited.stepover_kept, STEPOVER_LIMIT_TEXT);
     case TOOL_ROW_RAMP: return edit_limited(&tool.ramp_angle, &g_edited.ramp_kept, RAMP_LIMIT_TEXT);
@@ -212,7 +214,7 @@ void show_rows() {
   show_field_text(SHAPE_NAMES[shape_index()], WIDTH_CHOICE);
   if (tapered())
     show_formatted_text(WIDTH_CHOICE + WIDTH_NUMBER, "%-10s%.4f", SIZE_LABELS[shape_index()],
-                        tool.size * DEGREES_PER_RADIAN);
+                        tool.size * TOOL_LIST_DEGREES_PER_RADIAN);
   else
     show_formatted_text(WIDTH_CHOICE + WIDTH_NUMBER, "%-10s%.4f \x0e%s", SIZE_LABELS[shape_index()],
                         tool.size, length_unit);

@@ -71,8 +71,8 @@ class LineSolver : public EditorFixture {
   static double length() { return g_value_form.link.link.sweep; }
 
   // A picked circle for a tangent field.
-  static PickedLink circle(PointF centre, float radius) {
-    PickedLink p;
+  static TangentPick circle(PointF centre, float radius) {
+    TangentPick p;
     p.set = true;
     p.link[0].centre = centre;
     p.link[0].code = radius;
@@ -81,8 +81,8 @@ class LineSolver : public EditorFixture {
     p.link[1].point = p.link[0].point;
     return p;
   }
-  static PickedLink straight(PointF a, PointF b) {
-    PickedLink p;
+  static TangentPick straight(PointF a, PointF b) {
+    TangentPick p;
     p.set = true;
     p.link[0].point = a;
     p.link[0].code = LINK_RIGID_LINE;

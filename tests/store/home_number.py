@@ -72,7 +72,7 @@ ALLOWED = [
             "reads the words of an NC program the post processor wrote"),
     Allowed("nc/post_proof.cpp", "proof_op",
             "reads a tool number the path code carries"),
-    Allowed("pages/post_processor_page.cpp", "open_list_window",
+    Allowed("pages/post_processor_page.cpp", "open_post_list_window",
             "a list's key is a line id the program wrote"),
     Allowed("pages/protocol_list.cpp", "open_list_window",
             "a list's key is a line id the program wrote"),
