@@ -111,7 +111,7 @@ bool takes_part_in_groups(const TextLine* item) {
   return !(block_machining_group(block) == 0 && block_cam_op(block) == CAM_OP_ISLAND);
 }
 
-void set_group(TextLine* item, int group) {
+void set_order_group(TextLine* item, int group) {
   CamParams params;
   GeometryBlock* block = item_block(item);
   if (!get_block_cam(block, &params)) return;
@@ -136,7 +136,7 @@ int space_machining_groups(int step) {
     if (first || group != previous) --counter;
     first = false;
     previous = group;
-    set_group(item, counter);
+    set_order_group(item, counter);
   }
   const int groups = GROUP_CEILING - counter;
   step = groups == 0 ? 1 : std::min(step, GROUP_CEILING / groups);
@@ -149,7 +149,7 @@ int space_machining_groups(int step) {
     if (first || group != previous) sum += step;
     first = false;
     previous = group;
-    set_group(item, sum);
+    set_order_group(item, sum);
   }
   g_job_settings.job_changed |= JOB_CHANGED_GROUPS;
   g_job_settings.nc_state = 0;

@@ -45,7 +45,7 @@ bool end_given() { return entered(TF_END_X) && entered(TF_END_Y); }
 bool end_typed() { return typed(TF_END_X) && typed(TF_END_Y); }
 bool start_preset() { return start_given() && !start_typed(); }
 
-bool is_arc(const TangentPick& p) { return p.set && p.link[0].code > 0.0f; }
+bool is_arc_tangent(const TangentPick& p) { return p.set && p.link[0].code > 0.0f; }
 
 double into_turn(double a) {
   a = std::fmod(a, TWO_PI);
@@ -95,7 +95,7 @@ bool start_tangent_from_end() {
 }
 
 bool end_tangent_from_start() {
-  if (!is_arc(tf().end_tangent)) return false;
+  if (!is_arc_tangent(tf().end_tangent)) return false;
   PointF p{};
   if (!tangent_point_from(start(), tf().end_tangent, tf().end_pick, &p)) return false;
   end() = p;
@@ -105,7 +105,7 @@ bool end_tangent_from_start() {
 
 // The start on the start arc where the line at the angle touches it, the end along the angle.
 bool tangent_at_angle() {
-  if (!is_arc(tf().start_tangent)) return false;
+  if (!is_arc_tangent(tf().start_tangent)) return false;
   const LinkRecord& arc = tf().start_tangent.link[0];
   PointF p1{}, p2{};
   polar_point(&arc.centre, arc.code, into_turn(angle() + HALF_PI), &p1);
@@ -118,7 +118,7 @@ bool tangent_at_angle() {
 bool start_tangent_rule() {
   const bool has_length = entered(TF_LENGTH);
   if (start_typed()) {
-    if (!is_arc(tf().start_tangent) || !has_length) return false;
+    if (!is_arc_tangent(tf().start_tangent) || !has_length) return false;
     double direction = arc_tangent_angle(&start(), &tf().start_tangent.link[0]);
     if (entered(TF_ANGLE)) {
       const double off = into_turn(direction - angle());
@@ -128,7 +128,7 @@ bool start_tangent_rule() {
     picks_to_ends();
     return true;
   }
-  if (end_given()) return is_arc(tf().start_tangent) && start_tangent_from_end();
+  if (end_given()) return is_arc_tangent(tf().start_tangent) && start_tangent_from_end();
   if (entered(TF_ANGLE) && has_length) return tangent_at_angle();
   return false;
 }
@@ -136,7 +136,7 @@ bool start_tangent_rule() {
 bool two_tangent_rule() {
   const TangentPick& a = tf().start_tangent;
   const TangentPick& b = tf().end_tangent;
-  if (is_arc(a) && is_arc(b)) {
+  if (is_arc_tangent(a) && is_arc_tangent(b)) {
     PointF pairs[4][2];
     const int n = tangent_lines_two_circles(&a.link[0], &b.link[0], pairs);
     if (n <= 0) {
@@ -235,7 +235,9 @@ bool solve_start_field() {
 
 bool solve_end_field() {
   if (!end_given()) return false;
-  if (entered(TF_START_TANGENT) && is_arc(tf().start_tangent)) return start_tangent_from_end();
+  if (entered(TF_START_TANGENT) && is_arc_tangent(tf().start_tangent)) {
+    return start_tangent_from_end();
+  }
   if (rotating() && start_given()) {
     tf().remembered_angle = angle();
     double a = point_angle(&start(), &end());
@@ -255,7 +257,7 @@ bool solve_end_field() {
 bool solve_end_tangent() {
   if (entered(TF_START_TANGENT)) return two_tangent_rule();
   if (start_given()) return end_tangent_from_start();
-  if (end_given() && is_arc(tf().end_tangent) && entered(TF_LENGTH)) {
+  if (end_given() && is_arc_tangent(tf().end_tangent) && entered(TF_LENGTH)) {
     const double direction = arc_tangent_angle(&end(), &tf().end_tangent.link[0]);
     polar_point(&end(), length(), direction, &start());
     return true;

@@ -168,7 +168,7 @@ void add_text(TransformRun& run, int row) {
 }
 
 // The fields and buttons of the mode.
-void build_table(TransformRun& run) {
+void build_transform_table(TransformRun& run) {
   const TransformFormState& t = g_transform_form;
   const int mode = t.mode;
   std::vector<ScreenControl>& tb = run.table;
@@ -310,7 +310,7 @@ bool field_blank(int index) {
   return mark == FIELD_EMPTY && form_complete() != 1;
 }
 
-void format_field(TransformRun& run, const Field& field) {
+void format_transform_field(TransformRun& run, const Field& field) {
   ScreenControl* c = entry_of(run, field.index);
   if (c == nullptr) return;
   const uint8_t mark = g_value_form.entered[field.index];
@@ -354,8 +354,8 @@ void format_scale_texts(TransformRun& run) {
 
 void show_tangent_field(TransformRun& run, int index);
 
-void redraw_form(TransformRun& run) {
-  for (const Field& f : run.fields) format_field(run, f);
+void redraw_transform_form(TransformRun& run) {
+  for (const Field& f : run.fields) format_transform_field(run, f);
   show_tangent_field(run, TF_START_TANGENT);
   show_tangent_field(run, TF_END_TANGENT);
   if (in_modes(TRANSFORM_SCALE_MODES)) format_scale_texts(run);
@@ -379,22 +379,22 @@ bool take_value(const Field& field, float typed) {
   return true;
 }
 
-int8_t label_kind(int index);
+int8_t transform_label_kind(int index);
 
 // A right click while a field is typed in: its value from the drawing, and the same field
 // edited again; 0 ends the edit when the click went to another control.
-EventCode take_by_right_click(TransformRun& run, const Field& field, int8_t kind) {
+EventCode take_transform_by_right_click(TransformRun& run, const Field& field, int8_t kind) {
   float* v = field.shown == Shown::LAYER ? nullptr : field_variable(field.index);
   update_transform_preview(1);
   const int taken = take_field_by_right_click(field.index, kind, v);
   show_prompt(g_value_form.title);
-  redraw_form(run);
+  redraw_transform_form(run);
   update_transform_preview(0);
   return taken == VALUE_FIELD_ELSEWHERE ? 0 : EVENT_RIGHT_DOWN;
 }
 
 // Types into the fields from run.current on until a key leaves them; the key that did.
-EventCode edit_fields(TransformRun& run) {
+EventCode edit_transform_fields(TransformRun& run) {
   for (;;) {
     const Field& field = run.fields[static_cast<size_t>(run.current)];
     ScreenControl* c = entry_of(run, field.index);
@@ -408,7 +408,7 @@ EventCode edit_fields(TransformRun& run) {
       shown = static_cast<float>(field.shown == Shown::ANGLE ? *v * DEGREES : *v);
     // Coordinates, distances and angles may be negative (a factor below 0 is refused).
     const uint32_t flags = FIELD_FLOAT | (field.shown == Shown::LAYER ? 0u : FIELD_MINUS);
-    const int8_t kind = label_kind(field.index);
+    const int8_t kind = transform_label_kind(field.index);
     if (const char* message = value_field_message(kind)) show_message_area(message);
     const int16_t result = edit_control_number(c, field.shown == Shown::LAYER ? 3 : FIELD_WIDTH,
                                                &shown, flags, VALUE_FIELD_EXITS);
@@ -420,10 +420,10 @@ EventCode edit_fields(TransformRun& run) {
       } else if (take_value(field, shown) && field.shown != Shown::LAYER) {
         g_value_form.recompute(field.index);
       }
-      redraw_form(run);
+      redraw_transform_form(run);
       update_transform_preview(0);
     }
-    if (key == EVENT_RIGHT_DOWN) key = take_by_right_click(run, field, kind);
+    if (key == EVENT_RIGHT_DOWN) key = take_transform_by_right_click(run, field, kind);
     const EventCode leave =
         step_value_form_cursor(key, static_cast<int>(run.fields.size()), &run.current);
     // Left selects the label of the field it left.
@@ -432,7 +432,7 @@ EventCode edit_fields(TransformRun& run) {
   }
 }
 
-int field_position(const TransformRun& run, int id) {
+int transform_field_position(const TransformRun& run, int id) {
   for (size_t i = 0; i < run.fields.size(); ++i)
     if (run.fields[i].index == id) return static_cast<int>(i);
   return -1;
@@ -572,7 +572,7 @@ void click_button(TransformRun& run, int id) {
   if (id == ID_FLIP && t.mode != TRANSFORM_ALIGN) {
     update_transform_preview(1);
     line_solver(TF_FLIP);
-    redraw_form(run);
+    redraw_transform_form(run);
     update_transform_preview(0);
     return;
   }
@@ -598,7 +598,7 @@ void click_button(TransformRun& run, int id) {
     // The lower part of the form changes with the layout.
     run.fields.clear();
     run.table.clear();
-    build_table(run);
+    build_transform_table(run);
   } else if (id < ID_ALIGN_EDGE_FIRST + 3) {
     t.align_column_edge = id - ID_ALIGN_EDGE_FIRST;
   } else {
@@ -614,7 +614,7 @@ void click_button(TransformRun& run, int id) {
       other.flags = selected ? (other.flags | CF_CHECKED) : (other.flags & ~CF_CHECKED);
     }
   g_drawing_page.full_redraw = 1;
-  redraw_form(run);
+  redraw_transform_form(run);
   update_transform_preview(0);
 }
 
@@ -627,13 +627,13 @@ void scale_by_mouse(TransformRun& run) {
     update_transform_preview(1);
     g_transform_form.factor *= static_cast<float>(std::pow(steps > 0 ? 1.01 : 0.99, std::abs(steps)));
     g_value_form.recompute(TF_FACTOR);
-    redraw_form(run);
+    redraw_transform_form(run);
     update_transform_preview(0);
   }
 }
 
 // What a pick or a snap on a field's label takes from the drawing.
-int8_t label_kind(int index) {
+int8_t transform_label_kind(int index) {
   const TransformFormState& t = g_transform_form;
   const bool rotate = in_modes(TRANSFORM_ROTATE_MODES);
   switch (index) {
@@ -656,9 +656,9 @@ int8_t label_kind(int index) {
   }
 }
 
-const char* label_message(const TransformRun& run) {
+const char* transform_label_message(const TransformRun& run) {
   if (run.selected < 0) return nullptr;
-  const int8_t kind = label_kind(run.selected);
+  const int8_t kind = transform_label_kind(run.selected);
   if (kind == KIND_TANGENT) return TANGENT_LABEL_TEXT;
   if (kind == KIND_TYPED_ONLY) return TYPED_ONLY_TEXT;
   return value_label_message(kind, true);
@@ -695,14 +695,14 @@ void take_tangent_link(TransformRun& run, int index) {
   g_value_form.entered[index] = FIELD_ENTERED;
   update_transform_preview(1);
   g_value_form.recompute(index);
-  redraw_form(run);
+  redraw_transform_form(run);
   update_transform_preview(0);
 }
 
 // A left click (pick) or an Object Snap in the drawing for the selected label.
-void take_from_drawing(TransformRun& run, bool snap) {
+void take_transform_from_drawing(TransformRun& run, bool snap) {
   const int field = run.selected;
-  const int8_t kind = field > 0 ? label_kind(field) : static_cast<int8_t>(FIELD_POINT);
+  const int8_t kind = field > 0 ? transform_label_kind(field) : static_cast<int8_t>(FIELD_POINT);
   if (kind == KIND_TANGENT) {
     if (!snap) take_tangent_link(run, field);
     return;
@@ -718,7 +718,7 @@ void take_from_drawing(TransformRun& run, bool snap) {
     g_transform_form.retain_layers = false;
     if (ScreenControl* c = button_of(run, ID_RETAIN_LAYERS)) c->flags &= ~CF_CHECKED;
   }
-  if (result == 1 || result == -1 || kind == FIELD_LAYER) redraw_form(run);
+  if (result == 1 || result == -1 || kind == FIELD_LAYER) redraw_transform_form(run);
   update_transform_preview(0);
 }
 
@@ -729,20 +729,20 @@ void clear_selected_field(TransformRun& run) {
   update_transform_preview(1);
   g_value_form.recompute(-field);
   // A point's label clears its X and its Y.
-  if (label_kind(field) == FIELD_POINT && field_position(run, field + 1) >= 0)
+  if (transform_label_kind(field) == FIELD_POINT && transform_field_position(run, field + 1) >= 0)
     g_value_form.recompute(-(field + 1));
-  if (label_kind(field) == KIND_TANGENT) {
+  if (transform_label_kind(field) == KIND_TANGENT) {
     tangent_of(field) = TangentPick{};
     g_value_form.entered[field] = FIELD_EMPTY;
   }
   if (field == TF_START_X && g_transform_form.mode == TRANSFORM_ALIGN)
     g_value_form.link.link.point = g_value_form.link.closing.point;
-  redraw_form(run);
+  redraw_transform_form(run);
   update_transform_preview(0);
 }
 
 // The layer list of the swatch: the chosen layer goes to the field and unticks "Retain layers".
-void choose_layer(TransformRun& run) {
+void choose_transform_layer(TransformRun& run) {
   const TextLine* chosen = pick_layer(g_value_form.layer);
   if (chosen != nullptr && chosen->id >= 0 && chosen->id < LAYER_USER_COUNT) {
     g_value_form.layer = static_cast<uint8_t>(chosen->id);
@@ -750,7 +750,7 @@ void choose_layer(TransformRun& run) {
     if (ScreenControl* c = button_of(run, ID_RETAIN_LAYERS)) c->flags &= ~CF_CHECKED;
   }
   g_drawing_page.full_redraw = 1;
-  redraw_form(run);
+  redraw_transform_form(run);
 }
 
 // After a zoom, a pan or a full redraw the page drew the working set in its own colours: the
@@ -761,7 +761,7 @@ void redraw_after_view_change() {
   if (g_transform_form.mode != TRANSFORM_LINE) update_transform_preview(0);
   else refresh_form_preview();
   show_prompt(g_value_form.title);
-  redraw_form(*g_open_run);
+  redraw_transform_form(*g_open_run);
 }
 
 // What an accepted form returns.
@@ -772,17 +772,17 @@ int accepted_result() {
 }
 
 // The place of the selected label down the panel; -1 none.
-int selected_label_place(const TransformRun& run) {
+int transform_selected_label_place(const TransformRun& run) {
   const auto at = std::find(run.labels.begin(), run.labels.end(), run.selected);
   return at == run.labels.end() ? -1 : static_cast<int>(at - run.labels.begin());
 }
 
 // Up, Down, PgUp and PgDn with no field being typed walk the labels (Up from the first one
 // selects none).
-void step_label(TransformRun& run, EventCode key) {
+void step_transform_label(TransformRun& run, EventCode key) {
   if (run.labels.empty()) return;
   const int last = static_cast<int>(run.labels.size()) - 1;
-  const int i = selected_label_place(run);
+  const int i = transform_selected_label_place(run);
   int next = i;
   if (key == KEY_PGUP) next = 0;
   else if (key == KEY_PGDN) next = last;
@@ -794,10 +794,10 @@ void step_label(TransformRun& run, EventCode key) {
 // The fields typed from a place down the panel: the event for the form to handle next, or 0.
 // Up from the first field comes back as Up (on to OK or Cancel); Left has selected the label
 // of the field it left.
-EventCode walk_fields(TransformRun& run, int at) {
+EventCode walk_transform_fields(TransformRun& run, int at) {
   run.selected = -1;
   run.current = at;
-  const EventCode key = edit_fields(run);
+  const EventCode key = edit_transform_fields(run);
   run.current = -1;
   if (key == KEY_UP || key == EVENT_LEFT_DOWN || key == EVENT_CONTROL_CLICKED) return key;
   return 0;
@@ -805,7 +805,7 @@ EventCode walk_fields(TransformRun& run, int at) {
 
 // The OK/Cancel bar reached by the keys: true when the form ends, with its result in *result;
 // else a key for the form to handle next may be left in *pending.
-bool run_bar(TransformRun& run, int* result, EventCode* pending) {
+bool run_transform_bar(TransformRun& run, int* result, EventCode* pending) {
   const int answer = run_ok_cancel_bar(form_complete() == 1 ? 0 : 1);
   if (answer == 0) {
     if (!accept(run)) return false;
@@ -816,7 +816,7 @@ bool run_bar(TransformRun& run, int* result, EventCode* pending) {
   // Any other key is taken as from the Cancel button: Down reaches the first label.
   if (answer == KEY_DOWN) {
     run.selected = -1;
-    step_label(run, KEY_DOWN);
+    step_transform_label(run, KEY_DOWN);
   } else if (answer != KEY_UP) {
     *pending = static_cast<EventCode>(answer);
   }
@@ -831,7 +831,7 @@ int value_transform_form(int mode) {
   if (mode == TRANSFORM_LINE) g_value_form.recompute = recompute_line;
   g_value_form.layer_field = TF_LAYER;
   TransformRun run;
-  build_table(run);
+  build_transform_table(run);
   g_open_run = &run;
   open_value_form_panel();
   g_value_form.after_view_change = redraw_after_view_change;
@@ -843,7 +843,7 @@ int value_transform_form(int mode) {
   // The mirror line, the centre or the anchor is what is picked first.
   if (in_modes(TRANSFORM_MIRROR_MODES | TRANSFORM_ROTATE_MODES | TRANSFORM_SCALE_MODES))
     run.selected = TF_START_X;
-  redraw_form(run);
+  redraw_transform_form(run);
   if (mode != TRANSFORM_LINE) update_transform_preview(0);
   glide_into_form_panel();
   int result = TRANSFORM_CANCELLED;
@@ -851,12 +851,13 @@ int value_transform_form(int mode) {
   for (;;) {
     const ScreenControl* label =
         run.selected > 0 ? find_control(run.selected + VALUE_LABEL_OFFSET) : nullptr;
-    const int8_t kind = run.selected > 0 ? label_kind(run.selected) : static_cast<int8_t>(-1);
+    const int8_t kind =
+        run.selected > 0 ? transform_label_kind(run.selected) : static_cast<int8_t>(-1);
     EventCode event = pending;
     pending = 0;
     // A "Tangent to:" field takes a link: the hover looks for links, not only for nodes.
     const int8_t hover_kind = kind == KIND_TANGENT ? static_cast<int8_t>(-1) : kind;
-    if (event == 0) event = read_value_form_event(label_message(run), label, hover_kind);
+    if (event == 0) event = read_value_form_event(transform_label_message(run), label, hover_kind);
     if (event == 0) continue;
     if (event == VALUE_FORM_REDRAWN || event == EVENT_VIEW_CHANGED) {
       redraw_after_view_change();
@@ -866,20 +867,20 @@ int value_transform_form(int mode) {
       // A digit or Right with no field being typed: the selected label's field, else the
       // first. A click that ended the field is hit-tested where the pointer is.
       if (event != KEY_RIGHT) push_input_code_front(event);
-      const int at = run.selected > 0 ? field_position(run, run.selected) : 0;
-      pending = walk_fields(run, std::max(at, 0));
+      const int at = run.selected > 0 ? transform_field_position(run, run.selected) : 0;
+      pending = walk_transform_fields(run, std::max(at, 0));
       continue;
     }
-    if (event == KEY_UP && selected_label_place(run) <= 0) {
-      if (run_bar(run, &result, &pending)) break;
+    if (event == KEY_UP && transform_selected_label_place(run) <= 0) {
+      if (run_transform_bar(run, &result, &pending)) break;
       continue;
     }
     if (event == KEY_UP || event == KEY_DOWN || event == KEY_PGUP || event == KEY_PGDN) {
-      step_label(run, event);
+      step_transform_label(run, event);
       continue;
     }
     if (event == VALUE_FORM_PICK || event == VALUE_FORM_SNAP) {
-      take_from_drawing(run, event == VALUE_FORM_SNAP);
+      take_transform_from_drawing(run, event == VALUE_FORM_SNAP);
       continue;
     }
     if (event == KEY_DEL) {
@@ -897,11 +898,13 @@ int value_transform_form(int mode) {
       // another field it opens that field and then takes its value from the drawing.
       if (event == EVENT_RIGHT_DOWN && run.selected > 0 &&
           (id <= 0 || id == run.selected + VALUE_LABEL_OFFSET)) {
-        take_from_drawing(run, true);
+        take_transform_from_drawing(run, true);
         continue;
       }
-      if (event == EVENT_RIGHT_DOWN && id > 0 && id != TF_LAYER && field_position(run, id) >= 0)
+      if (event == EVENT_RIGHT_DOWN && id > 0 && id != TF_LAYER &&
+          transform_field_position(run, id) >= 0) {
         push_input_code_front(EVENT_RIGHT_DOWN);
+      }
       if (id == ID_CANCEL) break;
       if (id == ID_OK) {
         if (accept(run)) {
@@ -912,7 +915,7 @@ int value_transform_form(int mode) {
       }
       if (run_form_header_button(id) != 0) continue;
       if (id == VALUE_ID_SWATCH) {
-        choose_layer(run);
+        choose_transform_layer(run);
         continue;
       }
       if (id >= VALUE_LABEL_OFFSET) {
@@ -923,9 +926,9 @@ int value_transform_form(int mode) {
         scale_by_mouse(run);
         continue;
       }
-      const int at = field_position(run, id);
+      const int at = transform_field_position(run, id);
       if (at >= 0) {
-        pending = walk_fields(run, at);
+        pending = walk_transform_fields(run, at);
       } else if (id > 0) {
         click_button(run, id);
       }
@@ -937,7 +940,7 @@ int value_transform_form(int mode) {
     }
     if (event == KEY_ENTER) {
       if (run.selected == TF_LAYER) {
-        choose_layer(run);
+        choose_transform_layer(run);
         continue;
       }
       if (run.selected > 0) {

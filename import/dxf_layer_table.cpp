@@ -24,7 +24,7 @@ constexpr size_t ENTRY_BYTE_OFFSET = 24;
 constexpr size_t NAME_OFFSET = 25;
 constexpr size_t BLOCK_OFFSET = 85;
 
-bool same_name(const std::string& a, const std::string& b) {
+bool same_layer_name(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
@@ -129,7 +129,7 @@ int apply_dxf_layer_table() {
     if (line == nullptr || line->text.empty() || line->text == LAYER_UNNAMED) continue;
     const DxfLayerEntry* found = nullptr;
     for (const DxfLayerEntry& e : g_dxf_layer_table.entries) {
-      if (!is_blank_entry(e) && same_name(e.name, line->text)) {
+      if (!is_blank_entry(e) && same_layer_name(e.name, line->text)) {
         found = &e;
         break;
       }

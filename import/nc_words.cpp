@@ -61,7 +61,7 @@ struct Reader {
 
 bool read_real(Reader* r, double* value);
 
-bool read_number(Reader* r, double* value) {
+bool read_word_number(Reader* r, double* value) {
   const size_t start = r->pos;
   if (r->peek() == '+' || r->peek() == '-') ++r->pos;
   bool digits = false;
@@ -327,7 +327,7 @@ bool read_value(Reader* r, double* value) {
     return true;
   }
   if (c >= 'a' && c <= 'z') return read_function(r, value);
-  return read_number(r, value);
+  return read_word_number(r, value);
 }
 
 // "#12=value", "#<name>=value".

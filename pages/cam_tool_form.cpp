@@ -84,7 +84,7 @@ ToolForm g_form_state;
 
 CamParams& work() { return g_cam_settings.params; }
 CamToolBlock& tool() { return g_cam_settings.params.finishing; }
-bool shaped() { return tool().shape == TOOL_SHAPE_TAPERED || tool().shape == TOOL_SHAPE_BALL; }
+bool tool_shaped() { return tool().shape == TOOL_SHAPE_TAPERED || tool().shape == TOOL_SHAPE_BALL; }
 bool tapered() { return tool().shape == TOOL_SHAPE_TAPERED; }
 uint8_t shape_index() { return std::min<uint8_t>(tool().shape, TOOL_SHAPE_BALL); }
 // The form's lengths are the job's, or those of the staircase block whose form opened it.
@@ -106,7 +106,7 @@ bool field_open(Field f) {
   switch (f) {
     case Field::STEPOVER:
     case Field::FIRST_STEPOVER: return !sideways_operation();
-    case Field::WIDTH: return g_form_state.form == MSG_FORM_DRILL_TOOL || shaped();
+    case Field::WIDTH: return g_form_state.form == MSG_FORM_DRILL_TOOL || tool_shaped();
     case Field::TIP: return tapered();
     default: return true;
   }
@@ -167,7 +167,7 @@ void width_from_depth() {
 
 // A new size or tip: a shaped tool's depth follows its width, a flat end mill cuts its size.
 void after_size_change() {
-  if (shaped()) depth_from_width();
+  if (tool_shaped()) depth_from_width();
   else tool().cut_width = tool().size;
 }
 
@@ -297,7 +297,7 @@ EventCode edit_tool_field() {
   return result;
 }
 
-EventCode edit_row(int row) {
+EventCode edit_cam_tool_row(int row) {
   const Field f = row_field(row);
   if (!field_open(f)) return pass_over(row);
   CamParams& p = work();
@@ -342,7 +342,7 @@ EventCode edit_row(int row) {
     case Field::WIDTH: {
       const EventCode result = edit_cam_tool_float(&t.cut_width);
       // A width gives a shaped tool its depth only while the depth is a real one.
-      if (result < 0 && result != -KEY_DEL && shaped() && depth_is_given(t.cut_depth)) {
+      if (result < 0 && result != -KEY_DEL && tool_shaped() && depth_is_given(t.cut_depth)) {
         const float depth_before = t.cut_depth;
         depth_from_width();
         redraw_all();
@@ -366,7 +366,7 @@ EventCode edit_row(int row) {
     case Field::DEPTH: {
       const EventCode result = edit_cam_tool_float(&t.cut_depth);
       if (result < 0 && result != -KEY_DEL) {
-        if (shaped() && depth_is_given(t.cut_depth)) width_from_depth();
+        if (tool_shaped() && depth_is_given(t.cut_depth)) width_from_depth();
         g_cam_settings.pending_cut_depth = t.cut_depth;
         redraw_all();
       }
@@ -555,7 +555,7 @@ int cam_tool_form_number(const CamParams& block, int which, bool drill_point) {
 }
 
 EventCode cam_form_field() {
-  const EventCode result = edit_current_field(edit_row);
+  const EventCode result = edit_current_field(edit_cam_tool_row);
   show_every_field(show_rows);
   return end_field_handler(result);
 }

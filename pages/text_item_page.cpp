@@ -396,14 +396,14 @@ bool is_short_row_without_unit(Row kind) {
 }
 
 // A row keeps no unit of the length it held for a text of another kind.
-void show_row(int row) {
+void show_text_row(int row) {
   show_row_value(row);
   if (is_short_row_without_unit(row_kind(row))) show_units_behind(VALUE_WIDTH, LENGTH_FLAGS, false);
 }
 
 void show_page() {
   begin_display_pass();
-  for (int row = 0; row < TEXT_PAGE_ROWS; ++row) show_row(row);
+  for (int row = 0; row < TEXT_PAGE_ROWS; ++row) show_text_row(row);
   show_cam_rows();
 }
 

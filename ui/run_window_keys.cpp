@@ -22,7 +22,7 @@ void goal_from_caret(int16_t goal) {
 bool has_block() { return g_lists.block_start != nullptr && g_lists.block_end != nullptr; }
 bool shift_held() { return (g_events.modifiers & MODIFIER_SHIFT) != 0; }
 
-void mark_changed(TextWindow* w) {
+void mark_run_changed(TextWindow* w) {
   if (g_run.replaying == 0) w->flags |= WINDOW_CHANGED;
   w->line_count = 0;
 }
@@ -106,7 +106,7 @@ RunStep type_bytes(const std::string& bytes, EventCode code, bool stay) {
                                  !is_colour_code(static_cast<uint8_t>(bytes[0])));
     if (moves) w->text_column = static_cast<int16_t>(column + static_cast<int>(bytes.size()));
   }
-  mark_changed(w);
+  mark_run_changed(w);
   g_windows.redraw_pending = 1;
   reformat_around(w, g_lists.cursor_line);
   // A byte typed into a line that stays one line leaves the count and the numbers as they were
@@ -190,7 +190,7 @@ RunStep press_enter(RunWindowCall* /*call*/) {
   w->horizontal_scroll = 0;
   w->text_column = static_cast<int16_t>(prefix.size());
   if (w->cursor_row < w->rows - 3) w->cursor_row++;
-  mark_changed(w);
+  mark_run_changed(w);
   g_lists.lines_changed++;
   reformat_lines(line, added->next != nullptr ? added->next : added, w->wrap_width);
   screen_column_from_text();

@@ -26,7 +26,7 @@ POST_PATH = [
     Allowed("nc/serial_link.h", "TRANSFER_BOX_REQUEST_FORMAT",
             "the machine link's request for a program: a fixed program whose line number counts the "
             "request, no value of a job"),
-    Allowed("commands/transform_form.cpp", "format_field",
+    Allowed("commands/transform_form.cpp", "format_transform_field",
             "a field's caption: its colour code before the value, not a word"),
     Allowed("cam/make_nc_checks.cpp", "leave_out_items_not_cut",
             "a message to the user naming a tool, not a program"),
@@ -68,7 +68,7 @@ RAW_WRITERS = [
             "the line number counts the program's lines: no value of a job"),
     Allowed("nc/serial_link.h", "TRANSFER_BOX_REQUEST_FORMAT",
             "the machine link's request for a program: a fixed program, no value of a job"),
-    Allowed("commands/transform_form.cpp", "format_field",
+    Allowed("commands/transform_form.cpp", "format_transform_field",
             "a field's caption: its colour code before the value, not a word"),
     Allowed("cam/make_nc_checks.cpp", "leave_out_items_not_cut",
             "a message to the user naming a tool, not a program"),

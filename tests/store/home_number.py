@@ -60,7 +60,7 @@ ALLOWED = [
             "the drawing readers read numbers from the files they import"),
     Allowed("import/hpgl_reader.cpp", "read_number",
             "the drawing readers read numbers from the files they import"),
-    Allowed("import/nc_words.cpp", "read_number",
+    Allowed("import/nc_words.cpp", "read_word_number",
             "the drawing readers read numbers from the files they import"),
     Allowed("import/nc_words.cpp", "skip_value",
             "the drawing readers read numbers from the files they import"),

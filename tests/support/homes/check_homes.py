@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Holds the program to its homes as the compiler sees it: the symbols each object of the build
 references and the syntax tree of each source (tests/support/homes/homes.py). Prints every place
-that goes around a home, with its file, line and function, and exits with 1 when there is one.
+that goes around a home, with its file, line and function, and every name two files compiled
+together under CI both keep to themselves (tests/support/homes/groups.py), with both files and
+lines; exits with 1 when there is one.
 
     check_homes.py --build BUILD_FOLDER [--jobs N]
 """
@@ -13,7 +15,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__))))))
 
-from tests.support.homes import build_view, homes, syntax  # noqa: E402
+from tests.support.homes import build_view, groups, homes, syntax  # noqa: E402
 
 
 def default_jobs():
@@ -55,6 +57,11 @@ def main():
     errors = [f for f in judge.findings if f.home == "the syntax tree"]
     for f in errors:
         report += "\n%s: %s" % (f.file, f.what)
+    # Names two files compiled together both keep to themselves.
+    united, problems = groups.program_groups(view)
+    clashes = groups.report(groups.clashes(united, judge.facts))
+    for text in problems + ([clashes] if clashes else []):
+        report += ("\n" if report.strip() else "") + text
     print("homes by the compiler's view: %d sources, %d objects, %.1f s" %
           (len(view.sources), len(judge.objects), seconds))
     if report.strip():

@@ -23,6 +23,9 @@ headers, no system header) collects the facts the rules judge:
   word    an NC word written outside a word writer: a letter before a conversion in a format,
           a letter handed to %c or %s just before a number, or a letter appended to text or a
           stream (by +, +=, append, push_back, <<) before a value or on its own
+  own     a name a program file keeps to itself (a function, variable or type of internal
+          linkage, or a type or alias in an unnamed namespace), declared at namespace scope of
+          the file: where files are compiled together such a name must not meet another file's
 
 Each fact carries its file and line (of the place the reader sees: a macro's use, not its body),
 the function it stands in (outside functions, the declared name) and the function's own place,
@@ -231,6 +234,13 @@ FUNCTIONS = {K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR, K.CONVE
              K.FUNCTION_TEMPLATE}
 SCOPES = {K.NAMESPACE, K.LINKAGE_SPEC, K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL,
           K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION, K.UNEXPOSED_DECL}
+# What a name a file keeps to itself names, by the kind of its declaration.
+OWN_KINDS = {K.FUNCTION_DECL: "function", K.FUNCTION_TEMPLATE: "function",
+             K.VAR_DECL: "variable", K.CLASS_DECL: "type", K.STRUCT_DECL: "type",
+             K.UNION_DECL: "type", K.ENUM_DECL: "type", K.CLASS_TEMPLATE: "type",
+             K.TYPEDEF_DECL: "type", K.TYPE_ALIAS_DECL: "type",
+             K.TYPE_ALIAS_TEMPLATE_DECL: "type"}
+PROGRAM_FILE_ENDINGS = (".cpp", ".cc", ".cxx")
 SKIPPED = {K.ENUM_DECL, K.TYPEDEF_DECL, K.TYPE_ALIAS_DECL, K.TYPE_ALIAS_TEMPLATE_DECL,
            K.USING_DECLARATION, K.USING_DIRECTIVE, K.NAMESPACE_ALIAS, K.STATIC_ASSERT,
            K.TYPE_REF, K.TEMPLATE_REF, K.NAMESPACE_REF, K.FRIEND_DECL, K.TEMPLATE_TYPE_PARAMETER,
@@ -381,7 +391,26 @@ class Walker:
                 continue
             if path != main:
                 self.walked.add(path)
+            if path.endswith(PROGRAM_FILE_ENDINGS):
+                self.own_names(cursor, False)
             self.declaration(cursor, ("", ""))
+
+    def own_names(self, cursor, unnamed):
+        """The names a program file keeps to itself, at namespace scope, as "own" facts (the name
+        with its unnamed namespaces left out: the name a call in the group looks up)."""
+        kind = cursor.kind
+        if kind in (K.NAMESPACE, K.LINKAGE_SPEC):
+            inner = unnamed or (kind == K.NAMESPACE and not cursor.spelling)
+            for kid in cursor.get_children():
+                self.own_names(kid, inner)
+            return
+        if not cursor.spelling or kind not in OWN_KINDS:
+            return
+        internal = cursor.linkage == ci.LinkageKind.INTERNAL
+        if not internal and not (unnamed and OWN_KINDS[kind] == "type"):
+            return
+        name = "::".join(p for p in self.qualified(cursor).split("::") if p != "{anonymous}")
+        self.add("own", cursor, ("", ""), name=name, what=OWN_KINDS[kind])
 
     def declaration(self, cursor, context):
         kind = cursor.kind
