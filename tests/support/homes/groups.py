@@ -125,10 +125,12 @@ def program_groups(view):
     for unity, files in compiled:
         found = TARGET_OBJECT.search(unity)
         libraries.setdefault(found.group(1) if found else unity, []).extend(files)
-    ruled = sorted(paths for _, paths in rule_groups(libraries, per_group))
+    by_rule = rule_groups(libraries, per_group)
+    ruled = sorted(paths for _, paths in by_rule)
     made = sorted(paths for _, paths in compiled)
+    # Agreed, the groups keep the rule's names (library and number) in every kind of build.
     if ruled == made:
-        return compiled, []
+        return by_rule, []
     return compiled, ["the groups worked out by the rule of cmake/BrenvikBuild.cmake differ from "
                       "those the build compiled: %s against %s" % (
                           sorted(set(map(tuple, ruled)) - set(map(tuple, made)))[:3],
