@@ -8,14 +8,14 @@
 
 #include "cam/ring_linking_internal.h"
 #include "geometry/contour_kernel.h"
+#include "geometry/float2d.h"
 
 using std::numbers::pi;
 
 namespace {
 
-constexpr double DEG = pi / 180.0;
 // A helix turns 18 degrees a step; the tool runs along the chord of the step.
-constexpr double HELIX_STEP = 18.0 * DEG;
+constexpr double HELIX_STEP = 18.0 * RADIANS_PER_DEGREE;
 const double HELIX_CHORD_FACTOR = 2.0 * std::sin(HELIX_STEP / 2.0);
 constexpr int32_t HELIX_CANDIDATES = 60;
 constexpr double NO_CANDIDATE = -9.0e9;
@@ -92,7 +92,7 @@ void write_entry(PathRecordBuffer* records, bool finishing, int32_t index, doubl
   const RingPathRecord& e = g_toolpath_engine.ring_path[index];
   double ramp = 0.0;
   if (s.entry_mode >= 2 && s.ramp_angle >= 0.5 && s.ramp_angle <= 89.0)
-    ramp = std::fabs(top - bottom) / std::tan(s.ramp_angle * DEG);
+    ramp = std::fabs(top - bottom) / std::tan(s.ramp_angle * RADIANS_PER_DEGREE);
   if (ramp > 0.000001 && s.entry_mode == ENTRY_ALONG_PATH) {
     if (path_ramp_entry(records, finishing, index, top, bottom, ramp, s) == 1) return;
   } else if (ramp > 0.000001) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "cam/toolpath_engine.h"
 #include "geometry/contour_kernel.h"
 #include "geometry/drawing_item.h"
+#include "geometry/float2d.h"
 #include "geometry/layers.h"
 #include "nc/cam_host.h"
 #include "nc/code_section_expand.h"
@@ -38,8 +38,6 @@
 
 #include "cam/make_nc_internal.h"
 
-using std::numbers::pi;
-
 using namespace make_nc_internal;
 
 namespace {
@@ -49,9 +47,6 @@ constexpr int32_t SURFACE_NEEDS_ANGLE = 0x832;
 constexpr int32_t SURFACE_WITHOUT_RADIUS = 0x4001;
 constexpr int32_t SURFACE_NEEDS_LENGTH_4 = 0x23C0;
 constexpr int32_t SURFACE_ROTARY = 0x3C00;
-
-// A tapered tool's size is its included angle in radians; the user knows it in degrees.
-constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 constexpr char TEXT_ENGRAVER_ON_ROTARY[] =
     "Engraver commands have no rotary axis, so they can not be written for a job on a 4th-axis "

@@ -19,6 +19,7 @@
 #include "editor/page_furniture.h"
 #include "editor/undo_store.h"
 #include "editor/view_state.h"
+#include "geometry/float2d.h"
 #include "geometry/item_motion.h"
 #include "geometry/layers.h"
 #include "geometry/point_arrays.h"
@@ -45,8 +46,6 @@ ArrayFormState g_array_form;
 
 namespace {
 
-constexpr double DEGREES = 180 / pi;
-constexpr double RADIANS = pi / 180;
 constexpr double QUARTER_TURN = pi / 2;
 
 // Control ids (the entry fields' ids are their indices).
@@ -181,7 +180,7 @@ int update_array_controls() {
 
 std::string float_text(double value) { return format_float_text(value, FLOAT_FOUR_DECIMALS); }
 std::string angle_text(double radians) {
-  return format_float_text(radians * DEGREES, FLOAT_TWO_DECIMALS | FLOAT_DEGREES);
+  return format_float_text(radians * DEGREES_PER_RADIAN, FLOAT_TWO_DECIMALS | FLOAT_DEGREES);
 }
 
 void write_caption(int id, const std::string& text, char colour = 0) {
@@ -548,7 +547,7 @@ EventCode edit_one_field(int field) {
     format_array_fields();
     redraw_table();
   } else {
-    float shown = v.angle ? static_cast<float>(*static_cast<float*>(v.value) * DEGREES)
+    float shown = v.angle ? static_cast<float>(*static_cast<float*>(v.value) * DEGREES_PER_RADIAN)
                           : *static_cast<float*>(v.value);
     g_edit_scratch = shown;
     result = edit_control_number(c, v.width, &g_edit_scratch, v.flags, FIELD_EXITS);
@@ -557,7 +556,7 @@ EventCode edit_one_field(int field) {
       if (key == KEY_DEL) {
         solve_array(-field);
       } else {
-        double value = v.angle ? g_edit_scratch * RADIANS : g_edit_scratch;
+        double value = v.angle ? g_edit_scratch * RADIANS_PER_DEGREE : g_edit_scratch;
         if (field == COUNT_B && value >= ANGLE_TWO_PI) value = FULL_TURN_SWEEP;
         *static_cast<float*>(v.value) = static_cast<float>(value);
         solve_array(field);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
 #include "editor/pick_strip.h"
+#include "geometry/float2d.h"
 #include "records/job_settings.h"
 #include "screen/controls.h"
 #include "screen/main_form.h"
@@ -35,8 +35,6 @@
 #include "ui/one_number_form.h"
 #include "ui/popups.h"
 #include "ui/settings_fields.h"
-
-using std::numbers::pi;
 
 MachiningCommandState g_machining_commands;
 
@@ -212,7 +210,6 @@ int apply_op_dialog() {
   return apply_op_and_layer(wanted);
 }
 
-
 // ---- Dialogs 1002-1006 and 1016: tool values of many items ----------------------------------------
 
 // What a row of the tool dialogs changes.
@@ -223,8 +220,6 @@ enum class ToolRow {
 };
 
 constexpr int TOOL_WIDTH = 12;
-constexpr double DEGREES_PER_RADIAN = 180 / pi;
-constexpr double RADIANS_PER_DEGREE = pi / 180;
 constexpr char DIRECTION_LETTERS[] = "VC";
 const char* const DIRECTION_NAMES[] = {"Con\vv\x13" "entional", "\vC\x13" "limb cut"};
 constexpr ToolRow SHARED_TOOL_ROWS[] = {

@@ -16,6 +16,7 @@
 #include "commands/view_buttons.h"
 #include "editor/canvas_cursor.h"
 #include "editor/page_redraw.h"
+#include "geometry/float2d.h"
 #include "geometry/layers.h"
 #include "ui/layer_list.h"
 #include "editor/draw_style.h"
@@ -47,8 +48,6 @@ using std::numbers::pi;
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 180 / pi;
-constexpr double RADIANS_PER_DEGREE = pi / 180;
 constexpr int SHAPE_FIELD_COLUMN = -11;
 constexpr int SHAPE_FIELD_WIDTH = 9;
 constexpr int SHAPE_LABEL_LAST_COLUMN = -13;

@@ -24,6 +24,7 @@
 #include "editor/page_furniture.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
+#include "geometry/float2d.h"
 #include "geometry/geometry2d.h"
 #include "geometry/item_edit_state.h"
 #include "geometry/item_motion.h"
@@ -51,7 +52,6 @@ namespace {
 constexpr int HOW_DOUBLED = 0;
 constexpr int HOW_OFFSET = SYMMETRIC_HOW_OFFSET;
 constexpr int16_t SYMMETRY_COMMAND_NONE = 895;
-constexpr double DEGREES = 180.0 / pi;
 // A marker shorter than this at creation takes its direction from the shape's first links.
 constexpr float MARKER_LEAST_AT_CREATION = 0.0002f;
 // A marker this close to a multiple of 45 degrees at creation is turned onto it (radians).
@@ -216,14 +216,14 @@ void restore_from(DrawingItem* item, const DrawingItem* kept) {
 float across_middle_link(DrawingItem* item) {
   const LinkRecord* nodes = own_nodes(item);
   const int32_t n = own_count(item);
-  double degrees = point_angle(&nodes[n / 2].point, &nodes[n / 2 + 1].point) * DEGREES + 90.0;
+  double degrees = point_angle(&nodes[n / 2].point, &nodes[n / 2 + 1].point) * DEGREES_PER_RADIAN + 90.0;
   if (degrees >= 360.0) degrees -= 360.0;
   return static_cast<float>(degrees);
 }
 
 float first_to_middle_degrees(DrawingItem* item) {
   const PointF m = middle_point(item);
-  return static_cast<float>(point_angle(&own_nodes(item)[0].point, &m) * DEGREES);
+  return static_cast<float>(point_angle(&own_nodes(item)[0].point, &m) * DEGREES_PER_RADIAN);
 }
 
 // Places the marker at `degrees` and solves; with "Closed" the whole item then turns about the
@@ -233,7 +233,7 @@ void place_and_solve(DrawingItem* item, float degrees, bool turn, float chosen, 
   update_symmetry_after_edit(item, 0);
   if (!turn) return;
   const PointF pivot = item_nodes(item)[0].point;
-  rotate_item(item, &pivot, chosen / DEGREES - noted);
+  rotate_item(item, &pivot, chosen / DEGREES_PER_RADIAN - noted);
   item_bounding_boxes(item);
 }
 
@@ -243,7 +243,7 @@ void apply_from_copy(DrawingItem* item, const DrawingItem* kept) {
   xor_draw_working_set();
   restore_from(item, kept);
   if (s.closed) {
-    const double noted = first_to_middle_degrees(item) / DEGREES;
+    const double noted = first_to_middle_degrees(item) / DEGREES_PER_RADIAN;
     place_and_solve(item, s.closed_angle, true, s.angle, noted);
   } else {
     if (s.reverse) reverse_first_half(item);
@@ -331,7 +331,7 @@ int make_perpendicular_symmetric(DrawingItem* item) {
 void place_symmetry_axis(DrawingItem* item, float angle_deg) {
   LinkRecord* r = item_nodes(item);
   const PointF m = middle_point(item);
-  const double a = angle_deg / DEGREES;
+  const double a = angle_deg / DEGREES_PER_RADIAN;
   const double h = screen_height_units();
   polar_point(&m, h / 18.0, a + pi, &r[0].point);
   polar_point(&r[0].point, h / 10.0, a, &r[1].point);
@@ -384,7 +384,7 @@ int symmetry_dialog(DrawingItem* item, int32_t link_count) {
   s.reverse = false;
   s.applied = 0;
   const LinkRecord* r = item_nodes(item);
-  show_angle(static_cast<float>(point_angle(&r[0].point, &r[1].point) * DEGREES));
+  show_angle(static_cast<float>(point_angle(&r[0].point, &r[1].point) * DEGREES_PER_RADIAN));
   const int whole = whole_degrees(s.angle);
   s.radio = whole == 0 || whole == 180 ? ID_HORIZONTAL : whole == 90 || whole == 270 ? ID_VERTICAL
                                                                                      : ID_ANGLE;

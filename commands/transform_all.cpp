@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include "cam/machining_block.h"
 #include "cam/tools.h"
 #include "commands/scale_command.h"
+#include "geometry/float2d.h"
 #include "geometry/item_motion.h"
 #include "records/cam_params.h"
 #include "records/job_settings.h"
@@ -16,11 +16,7 @@
 #include "text/text_layout.h"
 #include "ui/message_box.h"
 
-using std::numbers::pi;
-
 namespace {
-
-constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 // An item the whole-drawing transforms take: a real item with geometry, active unless all.
 bool taken(const DrawingItem* item, int all) {

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 #include <vector>
 
 #include "cam/cam_defaults.h"
@@ -22,6 +21,7 @@
 #include "editor/undo_store.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
+#include "geometry/float2d.h"
 #include "geometry/item_edit_state.h"
 #include "geometry/layers.h"
 #include "geometry/polyline_ends.h"
@@ -37,12 +37,8 @@
 #include "ui/layer_list.h"
 #include "ui/message_box.h"
 
-using std::numbers::pi;
-
 namespace {
 
-constexpr double DEGREES = 180 / pi;
-constexpr double RADIANS = pi / 180;
 constexpr uint8_t ID_OK = 96;
 constexpr uint8_t ID_CANCEL = 1;
 constexpr uint8_t ID_FLIP = 27;
@@ -325,7 +321,7 @@ void format_transform_field(TransformRun& run, const Field& field) {
     return;
   }
   double shown = *v;
-  if (field.shown == Shown::ANGLE) shown *= DEGREES;
+  if (field.shown == Shown::ANGLE) shown *= DEGREES_PER_RADIAN;
   std::snprintf(c->caption, sizeof c->caption, "%c%.4f", colour, shown);
   // Trailing zeros say nothing.
   char* end = c->caption + std::strlen(c->caption) - 1;
@@ -375,7 +371,7 @@ bool take_value(const Field& field, float typed) {
   }
   float* v = field_variable(field.index);
   if (v == nullptr) return false;
-  *v = field.shown == Shown::ANGLE ? static_cast<float>(typed * RADIANS) : typed;
+  *v = field.shown == Shown::ANGLE ? static_cast<float>(typed * RADIANS_PER_DEGREE) : typed;
   return true;
 }
 
@@ -405,7 +401,7 @@ EventCode edit_transform_fields(TransformRun& run) {
     const float* v = field_variable(field.index);
     if (field.shown == Shown::LAYER) shown = g_value_form.layer;
     else if (v != nullptr && !field_blank(field.index))
-      shown = static_cast<float>(field.shown == Shown::ANGLE ? *v * DEGREES : *v);
+      shown = static_cast<float>(field.shown == Shown::ANGLE ? *v * DEGREES_PER_RADIAN : *v);
     // Coordinates, distances and angles may be negative (a factor below 0 is refused).
     const uint32_t flags = FIELD_FLOAT | (field.shown == Shown::LAYER ? 0u : FIELD_MINUS);
     const int8_t kind = transform_label_kind(field.index);
@@ -477,7 +473,7 @@ void open_state(int mode) {
   const uint8_t layer = f.layer;
   reset_transform_form();
   t.mode = mode;
-  t.snap_increment = snap > 0.0f ? snap : static_cast<float>(RADIANS);
+  t.snap_increment = snap > 0.0f ? snap : static_cast<float>(RADIANS_PER_DEGREE);
   f.layer = layer;
   take_working_box();
   f.kind = mode == TRANSFORM_LINE ? FORM_LINK : FORM_TRANSFORM;

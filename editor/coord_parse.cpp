@@ -10,6 +10,7 @@
 #include "editor/hover_state.h"
 #include "editor/point_picking.h"
 #include "geometry/construct.h"
+#include "geometry/float2d.h"
 #include "store/float_text.h"
 #include "ui/settings_fields.h"
 
@@ -19,7 +20,6 @@ CoordEntryState g_coord;
 
 namespace {
 
-constexpr double DEGREES_TO_RADIANS = pi / 180;
 constexpr double TWO_PI = 2 * pi;
 
 struct KindRow {
@@ -260,18 +260,18 @@ int apply_typed_values(int flags, int kind_flags, int field, int xmode, int ymod
       return FIELD_DISTANCE;
     }
     if ((flags & ENTRY_SWEEP_FIRST) != 0) {
-      e.angle_offset = static_cast<float>(vx * DEGREES_TO_RADIANS);
+      e.angle_offset = static_cast<float>(vx * RADIANS_PER_DEGREE);
       return FIELD_ANGLE_OFFSET;
     }
     if ((kind_flags & (KIND_ANGLE | KIND_ARC_SWEEP)) != 0) {
-      double a = std::fmod(vx * DEGREES_TO_RADIANS, TWO_PI);
+      double a = std::fmod(vx * RADIANS_PER_DEGREE, TWO_PI);
       if (a < 0.0) a += TWO_PI;
       e.angle = static_cast<float>(a);
       return FIELD_ENTRY_ANGLE;
     }
     if (ymode == AXIS_POLAR) {
       e.distance = vx;
-      e.angle = static_cast<float>(vy * DEGREES_TO_RADIANS);
+      e.angle = static_cast<float>(vy * RADIANS_PER_DEGREE);
       return FIELD_DISTANCE;
     }
     int code = RECOMPUTE_OFFSET_X;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "editor/item_pages.h"
+#include "geometry/float2d.h"
 #include "geometry/geometry2d.h"
 #include "geometry/item_motion.h"
 #include "geometry/item_shapes.h"
@@ -19,7 +20,6 @@ using std::numbers::pi;
 
 namespace {
 
-constexpr double DEGREE = pi / 180.0;
 constexpr int POLYGON_LEAST_SIDES = 3;
 constexpr int POLYGON_MOST_SIDES = 500;
 constexpr float LEAST_CORNER_RADIUS = 0.01f;
@@ -154,7 +154,7 @@ int circle_page_from_points(DrawingItem* item, const PointF points[3]) {
 int ellipse_page_apply(DrawingItem* item, PointF centre, float a, float b, float rotation_deg) {
   if (!(a > 0.0f) || !(b > 0.0f)) return refuse(RADIUS_REFUSED_TEXT);
   LinkRecord* r = nodes(item);
-  double rotation = rotation_deg * DEGREE;
+  double rotation = rotation_deg * RADIANS_PER_DEGREE;
   if (rotation < 0.0) rotation += ANGLE_TWO_PI;
   r[0].centre = centre;
   r[0].point = at_polar(centre, a, rotation + pi / 2);
@@ -256,7 +256,7 @@ int polygon_page_set_rotation(DrawingItem* item, float rotation_deg) {
   LinkRecord* r = nodes(item);
   const float radius = point_distance(&r->centre, &r->point);
   if (!(radius > 0.0f)) return PAGE_VALUE_UNCHANGED;
-  place_polygon_nodes(r, r, radius, into_turn(rotation_deg * DEGREE), item_link_count(item));
+  place_polygon_nodes(r, r, radius, into_turn(rotation_deg * RADIANS_PER_DEGREE), item_link_count(item));
   item_bounding_boxes(item);
   return PAGE_VALUE_TAKEN;
 }
@@ -305,18 +305,18 @@ int rectangle_page_set_length(DrawingItem* item, float length) {
 
 int rectangle_page_set_angle(DrawingItem* item, float angle_deg) {
   if (!rectangle_is_bent(item))
-    return set_straight(item, &RectangleSizes::angle, static_cast<float>(into_turn(angle_deg * DEGREE)));
+    return set_straight(item, &RectangleSizes::angle, static_cast<float>(into_turn(angle_deg * RADIANS_PER_DEGREE)));
   RectangleSizes s;
   rectangle_dimensions(nodes(item), &s);
   const PointF pivot = nodes(item)->centre;
-  rotate_item(item, &pivot, angle_deg * DEGREE - s.angle);
+  rotate_item(item, &pivot, angle_deg * RADIANS_PER_DEGREE - s.angle);
   item_bounding_boxes(item);
   return PAGE_VALUE_TAKEN;
 }
 
 int rectangle_page_set_slant(DrawingItem* item, float slant_deg) {
   if (rectangle_is_bent(item)) return PAGE_VALUE_UNCHANGED;
-  return set_straight(item, &RectangleSizes::slant, static_cast<float>(slant_deg * DEGREE));
+  return set_straight(item, &RectangleSizes::slant, static_cast<float>(slant_deg * RADIANS_PER_DEGREE));
 }
 
 int rectangle_page_set_bend(DrawingItem* item, float radius) {
@@ -390,7 +390,7 @@ int rounded_rect_page_set_radius(DrawingItem* item, float radius) {
 int rounded_rect_page_set_angle(DrawingItem* item, float angle_deg) {
   RoundedRectFrame f = rounded_rect_frame(nodes(item));
   LinkRecord* r = nodes(item);
-  const double change = into_turn(angle_deg * DEGREE) - f.sizes.angle;
+  const double change = into_turn(angle_deg * RADIANS_PER_DEGREE) - f.sizes.angle;
   if (g_page.corner_typed == 0) {
     // The item turns about its centre: the corner turns with it.
     PointF centre;
@@ -425,7 +425,7 @@ int slot_page_set_centres(DrawingItem* item, PointF first, PointF second) {
 int slot_page_set_angle(DrawingItem* item, float angle_deg) {
   LinkRecord* r = nodes(item);
   const float d = point_distance(&r[1].centre, &r[3].centre);
-  return slot_page_set_centres(item, r[1].centre, at_polar(r[1].centre, d, angle_deg * DEGREE));
+  return slot_page_set_centres(item, r[1].centre, at_polar(r[1].centre, d, angle_deg * RADIANS_PER_DEGREE));
 }
 
 int slot_page_set_distance(DrawingItem* item, float distance) {
@@ -457,7 +457,7 @@ int arc_page_set_sweep(LinkRecord* arc, float sweep_deg) {
   } else {
     const bool clockwise = (arc->link_flags & LINK_CLOCKWISE) != 0;
     const double start = point_angle(&arc->centre, &arc->point);
-    const double end = start + (clockwise ? -1.0 : 1.0) * sweep_deg * DEGREE;
+    const double end = start + (clockwise ? -1.0 : 1.0) * sweep_deg * RADIANS_PER_DEGREE;
     arc[1].point = at_polar(arc->centre, arc->code, end);
   }
   arc_angles_from_points(arc);
@@ -476,7 +476,7 @@ int arc_page_set_centre(LinkRecord* arc, PointF centre) {
 }
 
 int arc_page_set_start_angle(LinkRecord* arc, float angle_deg) {
-  arc->point = at_polar(arc->centre, arc->code, angle_deg * DEGREE);
+  arc->point = at_polar(arc->centre, arc->code, angle_deg * RADIANS_PER_DEGREE);
   arc_angles_from_points(arc);
   link_bounding_box(arc);
   return PAGE_VALUE_TAKEN;

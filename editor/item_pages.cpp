@@ -10,6 +10,7 @@
 #include "editor/hover.h"
 #include "editor/item_inspector.h"
 #include "editor/item_pages.h"
+#include "geometry/float2d.h"
 #include "geometry/geometry2d.h"
 #include "geometry/item_shapes.h"
 #include "geometry/point_arrays.h"
@@ -32,7 +33,6 @@ PageValues g_page;
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 180.0 / pi;
 constexpr int VALUE_WIDTH = 13;
 constexpr int PRECISION = 9;
 constexpr int LENGTH_FLAGS = PRECISION | FLOAT_UNITS;
@@ -445,7 +445,6 @@ int apply_polygon(DrawingItem* item, int row) {
 const PageSpec POLYGON_PAGE = {MSG_FORM_POLYGON_PAGE, read_polygon, polygon_field, apply_polygon, "", 10, 10};
 
 // ---- rectangle ----
-
 
 void read_rectangle(DrawingItem* item) {
   LinkRecord* r = item_nodes(item);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "editor/hover_state.h"
 #include "editor/item_inspector.h"
 #include "editor/item_pages.h"
+#include "geometry/float2d.h"
 #include "geometry/geometry2d.h"
 #include "geometry/item_motion.h"
 #include "records/job_settings.h"
@@ -28,11 +28,8 @@
 #include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
 
-using std::numbers::pi;
-
 namespace {
 
-constexpr double DEGREES = 180.0 / pi;
 constexpr int VALUE_WIDTH = 13;
 constexpr int PRECISION = 9;
 constexpr int LENGTH_FLAGS = PRECISION | FLOAT_UNITS;
@@ -94,7 +91,7 @@ void read_values() {
   v.end_y = r[1].point.y;
   v.end_z = r[1].z;
   v.length = point_distance(&r->point, &r[1].point);
-  v.angle = static_cast<float>(point_angle(&r->point, &r[1].point) * DEGREES);
+  v.angle = static_cast<float>(point_angle(&r->point, &r[1].point) * DEGREES_PER_RADIAN);
 }
 
 EventCode float_field(float* value) {
@@ -324,7 +321,7 @@ EventCode edit_link_row(int row) {
     }
     case 6: case 7: {
       const EventCode result = float_field(row == 6 ? &v.length : &v.angle);
-      if (result < 0) set_link_length_angle(it, g_panel.panel_link, v.length, v.angle / DEGREES);
+      if (result < 0) set_link_length_angle(it, g_panel.panel_link, v.length, v.angle / DEGREES_PER_RADIAN);
       return result;
     }
     case 10: return edit_link_node_kind_field(2);

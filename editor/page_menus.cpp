@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <string>
 
 #include "cam/item_walkers.h"
@@ -30,6 +29,7 @@
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/drawing_item.h"
+#include "geometry/float2d.h"
 #include "job/job_statistics.h"
 #include "import/import_drawing.h"
 #include "records/job_settings.h"
@@ -45,8 +45,6 @@
 #include "ui/message_box.h"
 #include "ui/page_entries.h"
 #include "ui/text_window.h"
-
-using std::numbers::pi;
 
 PageMenus g_page_menus;
 
@@ -87,7 +85,6 @@ constexpr uint8_t POINTER_VIEW_CENTRE = 108;
 constexpr int32_t NEW_TEXT_BOX_MODE = 0x20002;
 constexpr int FACTOR_FIELD_WIDTH = 12;
 constexpr int TEXT_BUFFER_BYTES = 2000;
-constexpr double RADIANS_PER_DEGREE = pi / 180.0;
 constexpr int CENTRELINE_CUT = 1;
 constexpr int EMAIL_THE_JOB = 68;
 constexpr uint32_t SAVE_FROM_DRAWING_PAGE = 0x80000;

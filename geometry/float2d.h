@@ -24,6 +24,11 @@ constexpr float ANGLE_HALF_PI_F = static_cast<float>(std::numbers::pi / 2);
 constexpr float ANGLE_THREE_HALF_PI_F = static_cast<float>(3 * std::numbers::pi / 2);
 constexpr float ANGLE_TWO_PI_F = static_cast<float>(2 * std::numbers::pi);
 constexpr double ANGLE_TWO_PI = 2 * std::numbers::pi;
+// An angle in degrees times RADIANS_PER_DEGREE is in radians; radians times DEGREES_PER_RADIAN
+// are degrees.
+constexpr double RADIANS_PER_DEGREE = std::numbers::pi / 180;
+constexpr double DEGREES_PER_RADIAN = 180 / std::numbers::pi;
+constexpr float RADIANS_PER_DEGREE_F = static_cast<float>(std::numbers::pi / 180);
 
 // ---- float vector helpers ----
 void vector_from_angle(double angle, double length, PointF* out);

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <numbers>
 
+#include "geometry/float2d.h"
+
 namespace {
 
-constexpr double DEGREE = std::numbers::pi / 180;
 // The chord angle of HP-GL: 5 degrees unless given, and kept within what a plotter takes.
 constexpr double DEFAULT_CHORD_DEG = 5, LEAST_CHORD_DEG = 0.5, LARGEST_CHORD_DEG = 180;
 // No shape is split into more chords than this: a chord angle too fine for the drawing.
@@ -29,7 +30,7 @@ double chord_degrees(const HpglReader* r, double radius, double chord) {
   double angle = DEFAULT_CHORD_DEG;
   if (std::isfinite(chord) && chord != 0) {
     angle = std::fabs(chord);
-    if (r->chord_deviation) angle = angle >= radius ? LARGEST_CHORD_DEG : 2 * std::acos(1 - angle / radius) / DEGREE;
+    if (r->chord_deviation) angle = angle >= radius ? LARGEST_CHORD_DEG : 2 * std::acos(1 - angle / radius) / RADIANS_PER_DEGREE;
   }
   return std::clamp(angle, LEAST_CHORD_DEG, LARGEST_CHORD_DEG);
 }
@@ -42,10 +43,10 @@ void queue_arc(HpglReader* r, double cx, double cy, double radius, double a0_deg
   const double sign = sweep_deg < 0 ? -1 : 1;
   int chords = 0;
   for (double k = 1; k * step < std::fabs(sweep_deg) && chords < MOST_CHORDS; ++k, ++chords) {
-    const double a = (a0_deg + sign * k * step) * DEGREE;
+    const double a = (a0_deg + sign * k * step) * RADIANS_PER_DEGREE;
     queue_move(r, cx + radius * std::cos(a), cy + radius * std::sin(a), down);
   }
-  const double end = (a0_deg + sweep_deg) * DEGREE;
+  const double end = (a0_deg + sweep_deg) * RADIANS_PER_DEGREE;
   queue_move(r, cx + radius * std::cos(end), cy + radius * std::sin(end), down);
 }
 
@@ -110,7 +111,7 @@ void draw_arc_about(HpglReader* r, double cx, double cy, double sweep_deg, doubl
   const double radius = std::hypot(x0 - cx, y0 - cy);
   if (!std::isfinite(radius) || !std::isfinite(sweep_deg)) return queue_move(r, std::nan(""), std::nan(""), false);
   if (radius == 0) return;
-  queue_arc(r, cx, cy, radius, std::atan2(y0 - cy, x0 - cx) / DEGREE, sweep_deg, chord, r->pen_down);
+  queue_arc(r, cx, cy, radius, std::atan2(y0 - cy, x0 - cx) / RADIANS_PER_DEGREE, sweep_deg, chord, r->pen_down);
 }
 
 void draw_arc_through(HpglReader* r, double xi, double yi, double xe, double ye, double chord) {
@@ -124,9 +125,9 @@ void draw_arc_through(HpglReader* r, double xi, double yi, double xe, double ye,
   }
   const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
   const double cx = x0 + (by * a2 - ay * b2) / d, cy = y0 + (ax * b2 - bx * a2) / d;
-  const double a0 = std::atan2(y0 - cy, x0 - cx) / DEGREE;
+  const double a0 = std::atan2(y0 - cy, x0 - cx) / RADIANS_PER_DEGREE;
   const auto ccw_from_start = [&](double x, double y) {
-    const double a = std::fmod(std::atan2(y - cy, x - cx) / DEGREE - a0 + 720, 360);
+    const double a = std::fmod(std::atan2(y - cy, x - cx) / RADIANS_PER_DEGREE - a0 + 720, 360);
     return a;
   };
   const double to_end = ccw_from_start(xe, ye), to_middle = ccw_from_start(xi, yi);
@@ -139,7 +140,7 @@ void draw_circle(HpglReader* r, double radius, double chord) {
   const double cx = r->last_x, cy = r->last_y, size = std::fabs(radius);
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius) || size == 0) return;
   const double a0 = radius < 0 ? 180 : 0;
-  queue_move(r, cx + size * std::cos(a0 * DEGREE), cy + size * std::sin(a0 * DEGREE), false);
+  queue_move(r, cx + size * std::cos(a0 * RADIANS_PER_DEGREE), cy + size * std::sin(a0 * RADIANS_PER_DEGREE), false);
   queue_arc(r, cx, cy, size, a0, 360, chord, true);
   queue_move(r, cx, cy, false);
 }
@@ -158,7 +159,7 @@ void draw_wedge_edges(HpglReader* r, double radius, double start_deg, double swe
   const double cx = r->last_x, cy = r->last_y, size = std::fabs(radius);
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius + start_deg + sweep_deg) || size == 0) return;
   const double a0 = radius < 0 ? start_deg + 180 : start_deg;
-  queue_move(r, cx + size * std::cos(a0 * DEGREE), cy + size * std::sin(a0 * DEGREE), true);
+  queue_move(r, cx + size * std::cos(a0 * RADIANS_PER_DEGREE), cy + size * std::sin(a0 * RADIANS_PER_DEGREE), true);
   queue_arc(r, cx, cy, size, a0, sweep_deg, chord, true);
   queue_move(r, cx, cy, true);
   restore_pen(r, cx, cy);

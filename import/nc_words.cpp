@@ -5,13 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <numbers>
 
-using std::numbers::pi;
+#include "geometry/float2d.h"
 
 namespace {
 
-constexpr double DEGREES = 180.0 / pi;
 // EQ and NE take numbers this close as equal, as the interpreter does.
 constexpr double EQUAL_TOLERANCE = 0.0001;
 // Values nest (brackets, signs, parameters of parameters) at most this deep; deeper is no
@@ -280,14 +278,14 @@ bool read_function(Reader* r, double* value) {
     ++r->pos;
     double b = 0;
     if (!read_bracketed(r, &b)) return false;
-    *value = std::atan2(a, b) * DEGREES;
+    *value = std::atan2(a, b) * DEGREES_PER_RADIAN;
   } else if (f == "abs") *value = std::fabs(a);
   else if (f == "acos" || f == "asin") {
     if (a < -1 || a > 1) return r->fail("ACOS or ASIN of a number beyond -1..1");
-    *value = (f == "acos" ? std::acos(a) : std::asin(a)) * DEGREES;
-  } else if (f == "cos") *value = std::cos(a / DEGREES);
-  else if (f == "sin") *value = std::sin(a / DEGREES);
-  else if (f == "tan") *value = std::tan(a / DEGREES);
+    *value = (f == "acos" ? std::acos(a) : std::asin(a)) * DEGREES_PER_RADIAN;
+  } else if (f == "cos") *value = std::cos(a / DEGREES_PER_RADIAN);
+  else if (f == "sin") *value = std::sin(a / DEGREES_PER_RADIAN);
+  else if (f == "tan") *value = std::tan(a / DEGREES_PER_RADIAN);
   else if (f == "exp") *value = std::exp(a);
   else if (f == "fix") *value = std::floor(a);
   else if (f == "fup") *value = std::ceil(a);

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include "geometry/drawing_item.h"
+#include "geometry/float2d.h"
 #include "geometry/layers.h"
 #include "job/job_file.h"
 #include "job/job_host.h"
@@ -14,12 +14,9 @@
 #include "job/surface_names.h"
 #include "store/float_text.h"
 
-using std::numbers::pi;
-
 namespace {
 
 constexpr float FAR_AWAY = 1e38f;
-constexpr double DEGREES_PER_RADIAN = 180 / pi;
 constexpr int REPORT_COLUMNS = 60;
 
 struct JobCounts {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 
+#include "geometry/float2d.h"
 #include "nc/nc_value_gate.h"
 #include "nc/path_code.h"
 #include "nc/post_gm.h"
@@ -14,15 +14,11 @@
 #include "records/job_settings.h"
 #include "records/pen_move.h"
 
-using std::numbers::pi;
-
 CodeSectionState g_code_section;
 
 // The expansion's own functions; those the gate names as its writers have names the gate can
 // reach, so they stand in a namespace of their own rather than one without a name.
 namespace code_section_words {
-
-constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

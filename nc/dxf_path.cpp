@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include "geometry/contour_kernel.h"
 #include "geometry/double_arc_record.h"
@@ -15,11 +14,7 @@
 #include "platform/files.h"
 #include "records/job_settings.h"
 
-using std::numbers::pi;
-
 namespace {
-
-constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 void append_format(std::string* out, const char* format, double a, double b, double c, double d,
                    double e, double f) {

@@ -1,19 +1,15 @@
 #include "nc/post_surface.h"
 
 #include <cstdio>
-#include <numbers>
 #include <string>
 
+#include "geometry/float2d.h"
 #include "nc/post_gm.h"
 #include "nc/work_surface.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
 
-using std::numbers::pi;
-
 namespace {
-
-constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 bool stop(const char* why) {
   g_post_run.failure = why;

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <numbers>
 
+#include "geometry/float2d.h"
 #include "nc/path_code.h"
 
 using std::numbers::pi;
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 180 / pi;
 // Below this the tube-of-torus point's distance from the ring's far side is raised to it.
 constexpr double TUBE_MIN_DISTANCE = 0.00001;
 // Settings and points closer than this to a division by zero are refused.

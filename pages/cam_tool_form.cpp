@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "cam/machining_block.h"
 #include "cam/tools.h"
+#include "geometry/float2d.h"
 #include "nc/cam_host.h"
 #include "pages/tool_list_page.h"
 #include "records/job_settings.h"
@@ -20,12 +20,8 @@
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
 
-using std::numbers::pi;
-
 namespace {
 
-constexpr double TOOL_DEGREES_PER_RADIAN = 180 / pi;
-constexpr double TOOL_RADIANS_PER_DEGREE = pi / 180;
 constexpr int WIDTH_NUMBER = 10;
 constexpr int WIDTH_CHOICE = 24;
 constexpr int WIDTH_TOOL = 5;
@@ -184,9 +180,9 @@ EventCode edit_size() {
   EventCode result;
   if (tapered()) {
     // The included angle is typed in degrees and kept in radians.
-    float degrees = static_cast<float>(t.size * TOOL_DEGREES_PER_RADIAN);
+    float degrees = static_cast<float>(t.size * DEGREES_PER_RADIAN);
     result = edit_cam_tool_float(&degrees);
-    if (result < 0) t.size = static_cast<float>(degrees * TOOL_RADIANS_PER_DEGREE);
+    if (result < 0) t.size = static_cast<float>(degrees * RADIANS_PER_DEGREE);
   } else {
     result = edit_cam_tool_float(&t.size);
   }
@@ -456,7 +452,7 @@ void show_row(Field f) {
         show_formatted_text(WIDTH_CHOICE,
                             "%.4f \x0e"
                             "degrees",
-                            t.size * TOOL_DEGREES_PER_RADIAN);
+                            t.size * DEGREES_PER_RADIAN);
       else show_length(t.size);
       return;
     case Field::TIP: show_length(t.tip_diameter); return;

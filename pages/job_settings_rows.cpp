@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "editor/template_items.h"
+#include "geometry/float2d.h"
 #include "job/job_surfaces.h"
 #include "job/surface_names.h"
 #include "nc/post_processor.h"
@@ -25,8 +25,6 @@
 #include "ui/message_box.h"
 #include "ui/picture_menu.h"
 #include "ui/settings_fields.h"
-
-using std::numbers::pi;
 
 namespace {
 
@@ -46,7 +44,6 @@ constexpr int PICTURE_WIDTH = 240;
 constexpr int PICTURE_HEIGHT = 168;
 constexpr int PICTURE_SURFACE_MENU = 165;
 constexpr int LOWEST_PICTURE = 32;
-constexpr double DEGREES_PER_RADIAN = 180.0 / pi;
 constexpr int ROW_MATERIAL_BOX = 20;
 
 const char* const NO_YES[] = {"No", "Yes", nullptr};

@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <string>
 #include <vector>
 #include "cam/machining_block.h"
@@ -21,6 +20,7 @@
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/drawing_item.h"
+#include "geometry/float2d.h"
 #include "geometry/item_edit_state.h"
 #include "geometry/layers.h"
 #include "job/background_image.h"
@@ -51,8 +51,6 @@
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
 
-using std::numbers::pi;
-
 using namespace stairs_page;
 
 namespace {
@@ -62,7 +60,6 @@ constexpr int SHIFT_NOTE_COLUMNS = 24;
 constexpr int VALUE_WIDTH = 10;
 constexpr int COUNT_WIDTH = 3;
 constexpr int CHOICE_WIDTH = 3;
-constexpr float RADIANS_PER_DEGREE = static_cast<float>(pi / 180.0);
 
 // Values the user did not enter are drawn in the second text colour.
 bool g_derived = false;
@@ -152,7 +149,7 @@ EventCode edit_stair_row(int row) {
   switch (row) {
     case STAIR_ROW_TOTAL: return edit_float_row(row, p.total_rise, enter_stair_value);
     case STAIR_ROW_ANGLE:
-      return edit_float_row(row, p.pitch_angle / RADIANS_PER_DEGREE, enter_stair_value);
+      return edit_float_row(row, p.pitch_angle / RADIANS_PER_DEGREE_F, enter_stair_value);
     case STAIR_ROW_TREAD: return edit_float_row(row, p.tread_thickness, enter_stair_value);
     case STAIR_ROW_NOSING: return edit_float_row(row, p.nosing, enter_stair_value);
     case STAIR_ROW_RISE: return edit_float_row(row, p.rise, enter_stair_value);
@@ -163,7 +160,7 @@ EventCode edit_stair_row(int row) {
     case STAIR_ROW_RADIUS: return edit_float_row(row, p.corner_radius, enter_stair_value);
     case STAIR_ROW_BACK: return edit_float_row(row, p.housing_back, enter_stair_value);
     case STAIR_ROW_SLANT:
-      return edit_float_row(row, p.riser_slant / RADIANS_PER_DEGREE, enter_stair_value);
+      return edit_float_row(row, p.riser_slant / RADIANS_PER_DEGREE_F, enter_stair_value);
     case STAIR_ROW_RISER: return edit_float_row(row, p.riser_thickness, enter_stair_value);
     case STAIR_ROW_HOUSING_TOOL: return edit_tool_row(row, &p.housing_cam, nullptr);
     default: return pass_over_field();
@@ -189,7 +186,7 @@ void show_stair_form() {
   g_display_row = 0;
   const bool short_type = kind4_short_type();
   short_type ? skip_row() : show_length_row(p.total_rise);
-  short_type ? skip_row() : show_angle_row(p.pitch_angle / RADIANS_PER_DEGREE);
+  short_type ? skip_row() : show_angle_row(p.pitch_angle / RADIANS_PER_DEGREE_F);
   skip_row();
   show_length_row(p.tread_thickness);
   show_length_row(p.nosing);
@@ -211,7 +208,7 @@ void show_stair_form() {
   show_length_row(p.corner_radius);
   show_length_row(p.housing_back);
   skip_row();
-  show_angle_row(p.riser_slant / RADIANS_PER_DEGREE);
+  show_angle_row(p.riser_slant / RADIANS_PER_DEGREE_F);
   show_length_row(p.riser_thickness);
   show_count(p.housing_cam.finishing.tool_number, COUNT_WIDTH);
 }
@@ -381,7 +378,7 @@ void show_cut_form() {
   g_derived = true;
   show_plain_float(p.board_length);
   show_plain_float(p.board_width);
-  show_value(p.pitch_angle / RADIANS_PER_DEGREE, VALUE_WIDTH, FLOAT_ONE_DECIMAL);
+  show_value(p.pitch_angle / RADIANS_PER_DEGREE_F, VALUE_WIDTH, FLOAT_ONE_DECIMAL);
   ++g_display_row;
   g_derived = false;
   show_plain_float(p.board_thickness);
@@ -396,7 +393,6 @@ void show_cut_form() {
 }
 
 // ---- common to the four handlers ----
-
 
 // The row editor of the form on show, and whether a dialog it opened (the tool form) covered
 // the page: the form repaints itself at once, so the page's own redraw is noted here first.

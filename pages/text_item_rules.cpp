@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "editor/item_pages.h"
 #include "geometry/drawing_item.h"
+#include "geometry/float2d.h"
 #include "geometry/item_motion.h"
 #include "geometry/item_shapes.h"
 #include "pages/text_item_page.h"
@@ -17,13 +17,10 @@
 #include "text/truetype_faces.h"
 #include "ui/message_box.h"
 
-using std::numbers::pi;
-
 TextPageState g_text_page;
 
 namespace {
 
-constexpr double DEGREE = pi / 180.0;
 constexpr float LEAST_RATIO = 0.001f;
 constexpr float MOST_SLANT = 70.0f;
 constexpr uint32_t REFUSAL_STYLE = TEXTBOX_SCREEN_CENTRE | TEXTBOX_WAIT_KEY;
@@ -279,7 +276,7 @@ int text_page_set_angle(DrawingItem* item, float degrees) {
   const float angle = into_degrees_turn(degrees);
   if (on_arc(l)) {
     // The whole text turns about the arc's centre.
-    rotate_item(item, &l.anchor, (angle - l.angle) * DEGREE);
+    rotate_item(item, &l.anchor, (angle - l.angle) * RADIANS_PER_DEGREE);
     read_layout(item, &l);
   }
   l.angle = angle;

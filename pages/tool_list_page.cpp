@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 #include <string>
 
+#include "geometry/float2d.h"
 #include "platform/files.h"
 #include "records/job_settings.h"
 #include "screen/display_mode.h"
@@ -23,16 +23,12 @@
 #include "ui/text_window.h"
 #include "ui/window_frames.h"
 
-using std::numbers::pi;
-
 ToolListPage g_tool_list_page;
 
 void reset_tool_list_page() { g_tool_list_page = ToolListPage{}; }
 
 namespace {
 
-constexpr double TOOL_LIST_DEGREES_PER_RADIAN = 180 / pi;
-constexpr double TOOL_LIST_RADIANS_PER_DEGREE = pi / 180;
 constexpr int WIDTH_NAME = TOOL_NAME_MAX;
 constexpr int WIDTH_CHOICE = 18;
 constexpr int WIDTH_NUMBER = 10;
@@ -118,9 +114,9 @@ EventCode edit_size() {
     result = edit_tool_float(&tool.size);
   } else {
     // The included angle is typed in degrees and kept in radians.
-    float degrees = static_cast<float>(tool.size * TOOL_LIST_DEGREES_PER_RADIAN);
+    float degrees = static_cast<float>(tool.size * DEGREES_PER_RADIAN);
     result = edit_tool_float(&degrees);
-    if (result < 0) tool.size = static_cast<float>(degrees * TOOL_LIST_RADIANS_PER_DEGREE);
+    if (result < 0) tool.size = static_cast<float>(degrees * RADIANS_PER_DEGREE);
   }
   // A size of 0 or below is no tool: refused at once, with the shape's word, and the field shows
   // the size the tool keeps. Del only empties the field for the number typed next, so a refusal
@@ -214,7 +210,7 @@ void show_rows() {
   show_field_text(SHAPE_NAMES[shape_index()], WIDTH_CHOICE);
   if (tapered())
     show_formatted_text(WIDTH_CHOICE + WIDTH_NUMBER, "%-10s%.4f", SIZE_LABELS[shape_index()],
-                        tool.size * TOOL_LIST_DEGREES_PER_RADIAN);
+                        tool.size * DEGREES_PER_RADIAN);
   else
     show_formatted_text(WIDTH_CHOICE + WIDTH_NUMBER, "%-10s%.4f \x0e%s", SIZE_LABELS[shape_index()],
                         tool.size, length_unit);

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <numbers>
 
+#include "geometry/float2d.h"
+
 using std::numbers::pi;
 
 namespace {
-
-constexpr double DEGREE = pi / 180;
 
 // Floor-to-floor limits of the stair form, by unit.
 constexpr double TOTAL_LEAST_MM = 10, TOTAL_MOST_MM = 9000;
@@ -143,7 +143,7 @@ bool solve_stair_row(StairsParams* p, int row, double value, const Marks& m) {
     }
     case STAIR_ROW_ANGLE: {
       // A pitch of a right angle or more has no going.
-      const double ang = value * DEGREE;
+      const double ang = value * RADIANS_PER_DEGREE;
       if (ang < LEAST_LENGTH || ang >= pi / 2) return false;
       set_float(&p->pitch_angle, ang);
       if (p->rise != 0) set_float(&p->run, p->rise / std::tan(static_cast<double>(p->pitch_angle)));
@@ -207,7 +207,7 @@ bool apply_detail_row(StairsParams* p, int row, double value) {
       return true;
     case STAIR_ROW_SLANT:
       if (value > MOST_SLANT_DEGREES) return false;
-      set_float(&p->riser_slant, value * DEGREE);
+      set_float(&p->riser_slant, value * RADIANS_PER_DEGREE);
       return true;
     case STAIR_ROW_RISER:
       if (value > p->rise) return false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/float2d.h"
 #include "text/stroke_fonts.h"
 #include "text/text_host.h"
 #include "text/text_items.h"
@@ -180,7 +181,7 @@ double layout_arc_text(TextLayout* l, const std::string& text, bool vertical, ui
       }
       half = total / 2;
     }
-    const double theta = l->angle * TEXT_DEGREE_IN_RADIANS;
+    const double theta = l->angle * RADIANS_PER_DEGREE;
     l->arc_start = static_cast<float>(theta - half);
     l->arc_end = static_cast<float>(theta + half);
     double base = vertical ? theta : theta + 3 * pi / 2;
@@ -229,7 +230,7 @@ void follow_linked_text(DrawingItem* item, TextLayout* l) {
   else
     l->anchor = f.anchor;
   PointF offset{l->link_dx, l->link_dy};
-  if (l->angle != 0.0f) rotate_vector(&offset, l->angle * TEXT_DEGREE_IN_RADIANS, &offset);
+  if (l->angle != 0.0f) rotate_vector(&offset, l->angle * RADIANS_PER_DEGREE, &offset);
   l->anchor.x += offset.x;
   l->anchor.y += offset.y;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "geometry/float2d.h"
 #include "geometry/item_shapes.h"
 #include "records/cam_params.h"
 #include "records/job_settings.h"
@@ -229,7 +230,7 @@ void rebuild_text_frame(uint8_t* stored, LinkRecord* nodes) {
   const GeometryBlock* block = reinterpret_cast<const GeometryBlock*>(
       reinterpret_cast<const uint8_t*>(zero) - records_offset(GEOMETRY_KIND_TEXT));
   const int links = block->link_count;
-  const double angle = l.angle * TEXT_DEGREE_IN_RADIANS;
+  const double angle = l.angle * RADIANS_PER_DEGREE;
   if ((l.flags & TEXT_FLAG_VERTICAL) != 0 || links < 4) {
     if (!code_is_arc(nodes[0].code))
       polar_point(&nodes[0].point, l.length, into_turn(angle - pi / 2), &nodes[1].point);
@@ -240,7 +241,7 @@ void rebuild_text_frame(uint8_t* stored, LinkRecord* nodes) {
     set_text_frame_from_corners(stored, nodes);
     return;
   }
-  build_straight_frame(nodes, l.length, l.height, angle, l.slant * TEXT_DEGREE_IN_RADIANS);
+  build_straight_frame(nodes, l.length, l.height, angle, l.slant * RADIANS_PER_DEGREE);
 }
 
 void text_layout_from_frame(DrawingItem* item) {
@@ -256,7 +257,7 @@ void text_layout_from_frame(DrawingItem* item) {
     const float length = point_distance(&n[0].point, &n[1].point);
     double a = direction(n[0].point, n[1].point) - 3 * pi / 2;
     if (std::fabs(a) < 0.01) a = 0.0;
-    a = a / TEXT_DEGREE_IN_RADIANS;
+    a = a / RADIANS_PER_DEGREE;
     if (a < 0.0) a += 360.0;
     l.angle = static_cast<float>(a);
     if (l.v_justify == JUSTIFY_TOP) l.anchor = n[0].point;
@@ -273,7 +274,7 @@ void text_layout_from_frame(DrawingItem* item) {
     const double middle = n[0].start_angle + n[0].sweep / 2;
     l.arc_start = static_cast<float>(middle - n[0].sweep / 2);
     l.arc_end = static_cast<float>(middle + n[0].sweep / 2);
-    double deg = middle / TEXT_DEGREE_IN_RADIANS;
+    double deg = middle / RADIANS_PER_DEGREE;
     if (deg > 359.99) deg -= 360.0;
     if (std::fabs(deg) < 0.01) deg = 0.0;
     l.angle = static_cast<float>(deg);
@@ -300,7 +301,7 @@ void text_layout_from_frame(DrawingItem* item) {
       double slant = mirrored ? o - (angle + pi / 2) : (angle + 3 * pi / 2) - o;
       while (slant > pi) slant -= ANGLE_TWO_PI;
       while (slant < -pi) slant += ANGLE_TWO_PI;
-      if (std::fabs(slant) < 0.001 || std::fabs(slant) > 70 * TEXT_DEGREE_IN_RADIANS) slant = 0.0;
+      if (std::fabs(slant) < 0.001 || std::fabs(slant) > 70 * RADIANS_PER_DEGREE) slant = 0.0;
       l.flags = static_cast<uint8_t>((l.flags & ~TEXT_FLAG_MIRRORED) |
                                      (mirrored ? TEXT_FLAG_MIRRORED : 0));
       // The anchor from node 0 by the justification, unslanted, turned by the angle.
@@ -312,8 +313,8 @@ void text_layout_from_frame(DrawingItem* item) {
       PointF turned;
       rotate_vector(&anchor, angle, &turned);
       l.anchor = PointF{n[0].point.x + turned.x, n[0].point.y + turned.y};
-      l.angle = static_cast<float>(angle / TEXT_DEGREE_IN_RADIANS);
-      l.slant = static_cast<float>(slant / TEXT_DEGREE_IN_RADIANS);
+      l.angle = static_cast<float>(angle / RADIANS_PER_DEGREE);
+      l.slant = static_cast<float>(slant / RADIANS_PER_DEGREE);
     } else {
       l.width_factor = 1.0f;
     }

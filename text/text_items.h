@@ -2,15 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <numbers>
 #include <string>
 
 #include "geometry/drawing_item.h"
 #include "text/text_layout.h"
 #include "store/line_list.h"
-
-// A text line keeps its angle and slant in degrees; the frame and the layout turn in radians.
-constexpr double TEXT_DEGREE_IN_RADIANS = std::numbers::pi / 180.0;
 
 // Appends a text item (type 28, kind 2, four frame links) with an empty text, gives it the
 // defaults of the job's text cut type (init_text_item) and numbers it one above the highest

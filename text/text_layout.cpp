@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "geometry/float2d.h"
 #include "text/stroke_fonts.h"
 #include "text/truetype_faces.h"
 #include "store/record_bytes.h"
@@ -12,8 +13,6 @@
 using std::numbers::pi;
 
 namespace {
-
-constexpr double DEGREE = pi / 180.0;
 
 }  // namespace
 
@@ -202,7 +201,7 @@ void compute_text_frame(TextLayout* l, bool vertical) {
     c[2] = PointF{left, bottom};
     c[3] = PointF{left + l->length, bottom};
     l->start = PointF{left + p / 2, bottom + p / 2};
-    const float shift = static_cast<float>(std::tan(l->slant * DEGREE) * l->height);
+    const float shift = static_cast<float>(std::tan(l->slant * RADIANS_PER_DEGREE) * l->height);
     if ((l->flags & TEXT_FLAG_MIRRORED) != 0) {
       c[2].x += shift;
       c[3].x += shift;
@@ -222,7 +221,7 @@ void compute_text_frame(TextLayout* l, bool vertical) {
     l->start = PointF{l->anchor.x, top};
   }
   if (l->angle != 0.0f) {
-    const double a = l->angle * DEGREE;
+    const double a = l->angle * RADIANS_PER_DEGREE;
     for (PointF& corner : l->corners) rotate_point_about(&corner, &corner, &l->anchor, a);
     rotate_point_about(&l->start, &l->start, &l->anchor, a);
   }

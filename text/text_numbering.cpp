@@ -176,7 +176,7 @@ void move_below_previous_text(DrawingItem* item) {
   if (l.link_number > 0 && l.arc_radius <= 0.0f) {
     l.link_dy -= step;
   } else {
-    const double angle = l.arc_radius > 0.0f ? 0.0 : l.angle * TEXT_DEGREE_IN_RADIANS;
+    const double angle = l.arc_radius > 0.0f ? 0.0 : l.angle * RADIANS_PER_DEGREE;
     PointF down{0.0f, -step};
     rotate_vector(&down, angle, &down);
     if (l.link_number > 0) {

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/float2d.h"
 #include "import/dxf_geometry.h"
 #include "import/dxf_pairs.h"
 
@@ -15,7 +16,6 @@ using std::numbers::pi;
 
 namespace {
 
-constexpr double DEG = pi / 180.0;
 constexpr long MAX_GRID = 100000;  // columns x rows of one MINSERT
 
 struct Block {
@@ -150,8 +150,8 @@ bool emit_arc(Exploder* x, const DxfEntity& e, const Affine3& map, const std::st
   PlaneArc arc{dxf_double(e, 10), dxf_double(e, 20), dxf_double(e, 40), 0, 2 * pi};
   double span = 2 * pi;
   if (!whole) {
-    arc.a0 = dxf_double(e, 50) * DEG;
-    span = dxf_arc_span(arc.a0, dxf_double(e, 51) * DEG);
+    arc.a0 = dxf_double(e, 50) * RADIANS_PER_DEGREE;
+    span = dxf_arc_span(arc.a0, dxf_double(e, 51) * RADIANS_PER_DEGREE);
     arc.a1 = arc.a0 + span;
   }
   const Affine2 plane = plane_map(map, e, dxf_double(e, 30));
@@ -169,8 +169,8 @@ bool emit_arc(Exploder* x, const DxfEntity& e, const Affine3& map, const std::st
   put_number(x, 20, placed.cy);
   put_number(x, 40, placed.r);
   if (!whole) {
-    put_number(x, 50, placed.a0 / DEG);
-    put_number(x, 51, placed.a1 / DEG);
+    put_number(x, 50, placed.a0 / RADIANS_PER_DEGREE);
+    put_number(x, 51, placed.a1 / RADIANS_PER_DEGREE);
   }
   return true;
 }
@@ -292,7 +292,7 @@ bool emit_insert(Exploder* x, const DxfEntity& e, const Affine3& map, const std:
   const Vec3 at = point_of(e, 10);
   const Affine3 placed_frame = compose_affine(
       compose_affine(compose_affine(map, ocs_to_world(extrusion_of(e))), translation(at.x, at.y, at.z)),
-      rotation_z(dxf_double(e, 50) * DEG));
+      rotation_z(dxf_double(e, 50) * RADIANS_PER_DEGREE));
   const Affine3 scale_and_base = compose_affine(
       scaling(dxf_double(e, 41, 1), dxf_double(e, 42, 1), dxf_double(e, 43, 1)),
       translation(-block.base.x, -block.base.y, -block.base.z));
