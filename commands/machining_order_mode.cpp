@@ -134,6 +134,13 @@ void edit_field(OrderMode& m, int id, int16_t* value) {
   show_number(m, id, *value);
 }
 
+// One up or down (an arrow button, or the next number after a pick), kept within 1 to the
+// last group.
+void step_field(OrderMode& m, int id, int16_t* value, int step) {
+  *value = clamp_positive(*value + step);
+  show_number(m, id, *value);
+}
+
 // Mode 0 keeps to one group once it is chosen: items of other groups are passed over.
 bool offered(const OrderMode& m, const DrawingItem* item) {
   if (item == nullptr) return false;
@@ -168,8 +175,7 @@ void number_item(OrderMode& m, DrawingItem* item) {
   show_cam_info(item);
   m.last_numbered = item;
   ++m.numbered;
-  m.next_order = clamp_positive(m.next_order + 1);
-  show_number(m, ORDER_ID_ORDER, m.next_order);
+  step_field(m, ORDER_ID_ORDER, &m.next_order, +1);
 }
 
 void pick_item(OrderMode& m, EventCode code, DrawingItem* item) {
@@ -197,14 +203,8 @@ bool act_on_control(OrderMode& m, int id) {
   switch (id) {
     case ORDER_ID_DONE: return false;
     case ORDER_ID_GROUP: edit_field(m, ORDER_ID_GROUP, &m.group); return true;
-    case ORDER_ID_GROUP_UP:
-      m.group = clamp_positive(m.group + 1);
-      show_number(m, ORDER_ID_GROUP, m.group);
-      return true;
-    case ORDER_ID_GROUP_DOWN:
-      m.group = clamp_positive(m.group - 1);
-      show_number(m, ORDER_ID_GROUP, m.group);
-      return true;
+    case ORDER_ID_GROUP_UP: step_field(m, ORDER_ID_GROUP, &m.group, +1); return true;
+    case ORDER_ID_GROUP_DOWN: step_field(m, ORDER_ID_GROUP, &m.group, -1); return true;
     case ORDER_ID_HIDE_OTHERS: {
       ScreenControl* c = find_control_in(m.controls.data(), ORDER_ID_HIDE_OTHERS);
       if (c != nullptr) {
@@ -222,14 +222,8 @@ bool act_on_control(OrderMode& m, int id) {
       show_mode_help(m, false);
       return true;
     case ORDER_ID_ORDER: edit_field(m, ORDER_ID_ORDER, &m.next_order); return true;
-    case ORDER_ID_ORDER_UP:
-      m.next_order = clamp_positive(m.next_order + 1);
-      show_number(m, ORDER_ID_ORDER, m.next_order);
-      return true;
-    case ORDER_ID_ORDER_DOWN:
-      m.next_order = clamp_positive(m.next_order - 1);
-      show_number(m, ORDER_ID_ORDER, m.next_order);
-      return true;
+    case ORDER_ID_ORDER_UP: step_field(m, ORDER_ID_ORDER, &m.next_order, +1); return true;
+    case ORDER_ID_ORDER_DOWN: step_field(m, ORDER_ID_ORDER, &m.next_order, -1); return true;
     case ORDER_ID_ZOOM_IN: repeat_zoom_while_held(KEY_PGUP, nullptr); return true;
     case ORDER_ID_ZOOM_OUT: repeat_zoom_while_held(KEY_PGDN, nullptr); return true;
     case ORDER_ID_TO_DRAWING: zoom_to_drawing(); return true;

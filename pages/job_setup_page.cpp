@@ -344,7 +344,6 @@ EventCode page_key(EventCode code) {
   }
 }
 
-
 }  // namespace
 
 // The page's screen under its form: tabs, buttons, the job's name and folder.
