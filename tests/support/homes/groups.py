@@ -88,15 +88,12 @@ def computed_groups(view, folders, per_group):
 
 
 def compiled_groups(view):
-    """The groups the build compiled together, from its unity sources."""
-    found = []
-    for source in view.sources:
-        absolute = os.path.normpath(os.path.join(view.root, source.path))
-        if not re.search(r"/unity_[^/]*\.(cxx|cpp)$", absolute):
-            continue
-        held = [os.path.relpath(p, view.root) for p in view.held_program_files(absolute)]
-        found.append((os.path.relpath(absolute, view.build), sorted(held)))
-    return found
+    """The groups the build compiled together: the files its unity sources hold (BuildView.held),
+    by the object each group's unity source made."""
+    by_object = {}
+    for path, source in view.held.items():
+        by_object.setdefault(os.path.relpath(source.object, view.build), []).append(path)
+    return sorted((unity, sorted(paths)) for unity, paths in by_object.items())
 
 
 def rule_groups(libraries, per_group):
