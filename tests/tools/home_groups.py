@@ -36,9 +36,9 @@ PLANTS = [
     ("the same name in two named namespaces",
      "namespace planted_a { namespace { int planted_apart(int v) { return v; } } }",
      "namespace planted_b { namespace { int planted_apart(long v) { return 1; } } }", False),
-    ("a name kept to itself against one the program shares",
-     "namespace { int planted_shared(int v) { return v; } }",
-     "int planted_shared_elsewhere(int v);", False),
+    ("a function the program shares, declared in both files (one function, not two)",
+     "int planted_shared(int v);",
+     "int planted_shared(int v);", False),
 ]
 
 OTHER_GROUP_PLANT = "namespace { int planted_control(short id) { return id; } }"
