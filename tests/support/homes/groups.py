@@ -52,7 +52,7 @@ def group_count(files, per_group):
     return groups
 
 
-def is_static_library(build, target_folder):
+def is_static_library(target_folder):
     """Whether a target's folder of the build is a static library's (its link step archives)."""
     link = os.path.join(target_folder, "link.txt")
     if os.path.exists(link):
@@ -75,7 +75,7 @@ def computed_groups(view, folders, per_group):
             continue
         target = found.group(1)
         target_folder = os.path.join(view.build, folder, "CMakeFiles", target + ".dir")
-        static = is_static_library(view.build, target_folder)
+        static = is_static_library(target_folder)
         if static is None:
             if ninja is None:
                 path = os.path.join(view.build, "build.ninja")
@@ -83,8 +83,8 @@ def computed_groups(view, folders, per_group):
                     if os.path.exists(path) else ""
             static = re.search(r"lib%s\.a\b" % re.escape(target), ninja) is not None
         if static:
-            libraries.setdefault((folder, target), []).append(source.path)
-    return rule_groups({target: files for (_, target), files in libraries.items()}, per_group)
+            libraries.setdefault(target, []).append(source.path)
+    return rule_groups(libraries, per_group)
 
 
 def compiled_groups(view):
