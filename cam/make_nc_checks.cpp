@@ -90,6 +90,12 @@ bool item_has_own_z(const TextLine* item) {
   return nodes[0].z != 0.0f || nodes[1].z != 0.0f;
 }
 
+// An item left out for its depth: its Z comes from the cutting depth alone, and a block it cuts
+// with cuts nothing (*depth as cuts_without_depth gives it).
+bool left_out_for_depth(const TextLine* item, const CamParams& params, double* depth) {
+  return !item_has_own_z(item) && cuts_without_depth(item, params, depth);
+}
+
 // The tool as a machine knows it: a tool number is one tool in one program, so two blocks
 // naming one number must agree on these.
 bool same_tool(const CamToolBlock& a, const CamToolBlock& b) {
@@ -258,8 +264,7 @@ bool tools_ready(LineList drawing) {
     // A shaped tool cuts no width at a depth of 0 or less: the depth is what is wrong, and the
     // item is left out and named for it as any item of such a depth is.
     double depth = 0.0;
-    if (g_make_nc.output_kind != PP_OUTPUT_DXF && !item_has_own_z(item) &&
-        cuts_without_depth(item, params, &depth))
+    if (g_make_nc.output_kind != PP_OUTPUT_DXF && left_out_for_depth(item, params, &depth))
       continue;
     if (host_ask_catalogue_choice(MSG_CHOICE_MISSING_TOOL) == 0) {
       apply_cam_defaults_in_place(block, params.operation);
@@ -369,9 +374,8 @@ void leave_out_items_not_cut(LineList drawing) {
       leave_out(item, why.c_str());
       continue;
     }
-    if (item_has_own_z(item)) continue;
     double depth = 0.0;
-    if (!cuts_without_depth(item, params, &depth)) continue;
+    if (!left_out_for_depth(item, params, &depth)) continue;
     g_make_nc.not_cut.insert(item);
     leave_out(item, no_depth_words(depth).c_str());
   }

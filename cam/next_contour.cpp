@@ -19,8 +19,8 @@ constexpr double CHECK_BAND = 0.51;
 constexpr double CHECK_EDGE_LOWER = 0.05;  // how much a failed test lowers the step
 constexpr double CHECK_BACK_LOWER = 0.1;
 
-// The scratch of the steps: kept from step to step (a pocket takes hundreds of steps) and from
-// run to run, so that its arrays keep their room (empty_keeping_room).
+// The scratch of the steps: kept from step to step (a pocket takes hundreds of steps) and
+// handed back to the engine's block whole when a pass's steps are done.
 struct StepScratch {
   RegionIndex input_index;  // the links of the region being offset
   RegionIndex loops_index;  // the links of the loops the step traced
@@ -220,39 +220,7 @@ int32_t step(const RegionView& region, double factor, double width, int32_t chec
 
 }  // namespace
 
-namespace {
-
-void empty_region_index(RegionIndex* index) {
-  empty_keeping_room(&index->cell_begin);
-  empty_keeping_room(&index->cell_links);
-  empty_keeping_room(&index->member);
-  empty_keeping_room(&index->stamp);
-  empty_keeping_room(&index->ray_entries);
-}
-
-void empty_raw_offset(RawOffset* raw) {
-  empty_keeping_room(&raw->links);
-  empty_keeping_room(&raw->nodes);
-  empty_keeping_room(&raw->source);
-  empty_keeping_room(&raw->raw_index);
-  empty_keeping_room(&raw->joint);
-}
-
-}  // namespace
-
 void release_next_contour_scratch() { step_scratch() = StepScratch{}; }
-
-void empty_next_contour_scratch() {
-  StepScratch& s = step_scratch();
-  empty_region_index(&s.input_index);
-  empty_region_index(&s.loops_index);
-  empty_raw_offset(&s.raw);
-  empty_keeping_room(&s.crossings);
-  empty_traced_loops(&s.loops);
-  empty_keeping_room(&s.regions);
-  empty_raw_offset(&s.check_raw);
-  empty_keeping_room(&s.check_points);
-}
 
 int32_t NextContour(const RegionView& region, double factor, double width, int32_t check,
                     int32_t finishing, int32_t ring, const ContourSettings& settings,

@@ -44,10 +44,8 @@ RegionView region_view(const std::vector<ContourLink, LinkAllocator>& links,
   return v;
 }
 
-// Empties what the steps kept between them, at the end of a run; the room stays for the next
-// run (empty_keeping_room).
-void empty_next_contour_scratch();
-// Gives that room back (release_engine_room).
+// Hands what the steps kept between them back to the engine's block, once a pass's steps are
+// done (and at the end of a run).
 void release_next_contour_scratch();
 
 // Offsets the region by factor x width (a negative factor outward). check 1 switches on the

@@ -90,7 +90,7 @@ void empty_engine_arrays() {
   empty_keeping_room(&g.ring_path);
   g.ring_path_count = 0;
   empty_roughing_outlines();
-  empty_next_contour_scratch();
+  release_next_contour_scratch();
 }
 
 }  // namespace
@@ -786,7 +786,10 @@ void ScratchArena::give_back(void* piece, size_t bytes) {
     // The piece keeps the size take gave it (its request rounded to whole pages).
     waiting_large_.push_back({static_cast<std::byte*>(piece), (bytes + PAGE - 1) / PAGE * PAGE});
   }
-  if (--pieces_out_ == 0) start_again();
+  if (--pieces_out_ != 0) return;
+  // One huge job does not leave the program holding its memory (as the engine's arrays).
+  if (phase_bytes_ > ENGINE_KEPT_ROOM_BYTES) release();
+  else start_again();
 }
 
 void ScratchArena::start_again() {
@@ -794,8 +797,6 @@ void ScratchArena::start_again() {
   waiting_large_.clear();
   block_at_ = 0;
   used_ = 0;
-  // One huge job does not leave the program holding its memory (as the engine's arrays).
-  if (phase_bytes_ > ENGINE_KEPT_ROOM_BYTES) release();
   phase_bytes_ = 0;
 }
 
@@ -803,11 +804,7 @@ void ScratchArena::release() {
   if (pieces_out_ != 0) return;
   for (const Block& b : blocks_) ::operator delete(b.base);
   blocks_.clear();
-  std::fill(std::begin(waiting_), std::end(waiting_), nullptr);
-  waiting_large_.clear();
-  block_at_ = 0;
-  used_ = 0;
-  phase_bytes_ = 0;
+  start_again();
 }
 
 size_t ScratchArena::block_bytes() const {

@@ -384,6 +384,36 @@ TEST(EngineScratch, APhaseWorksInThePagesTheLastOneTouched) {
   EXPECT_EQ(arena.block_bytes(), 0u);
 }
 
+// A phase that went beyond the room the engine's arrays keep gives the blocks back at its end,
+// so that one huge job does not leave the program holding its memory; phases within it keep
+// them for the next. The pieces are only taken, never written: the blocks stay address room.
+TEST(EngineScratch, APhaseBeyondTheKeptRoomGivesTheBlocksBack) {
+  constexpr size_t MB = size_t{1} << 20;
+  struct Case {
+    const char* what;
+    std::vector<std::vector<size_t>> phases;  // the pieces of each phase, in bytes
+    bool kept;
+  };
+  const Case cases[] = {
+      {"one small phase", {{8 * MB, 4096}}, true},
+      {"phases each within the room", {{20 * MB}, {20 * MB}, {30 * MB, 64}}, true},
+      {"one phase of pieces beyond it together", {{20 * MB, 20 * MB}}, false},
+      {"one piece beyond it", {{ENGINE_KEPT_ROOM_BYTES + 4096}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchArena arena;
+    for (const std::vector<size_t>& phase : c.phases) {
+      std::vector<void*> pieces;
+      for (const size_t bytes : phase) pieces.push_back(arena.take(bytes));
+      for (size_t k = 0; k < phase.size(); ++k) arena.give_back(pieces[k], phase[k]);
+    }
+    EXPECT_EQ(arena.block_bytes() != 0, c.kept);
+    arena.release();
+    EXPECT_EQ(arena.block_bytes(), 0u);
+  }
+}
+
 // The pocket of the first-run test: 40 round islands in a plate, a small tool, hundreds of rings.
 Shape first_run_pocket() {
   Shape s;
