@@ -23,6 +23,7 @@
 #include "screen/boxes.h"
 #include "screen/controls.h"
 #include "screen/display_mode.h"
+#include "screen/event_queue.h"
 #include "screen/hover.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
@@ -102,7 +103,12 @@ void start_panel_at_clicked_row() {
 
 EventCode panel_event_filter(EventCode code) {
   PanelState& p = g_panel;
-  const EventCode before = p.previous_event;
+  EventCode before = p.previous_event;
+  // A field ends on a right press as on Esc and hands on Esc: the press it was decides, so that
+  // a right click in the drawing closes the page alone (not for the page's menu, which is Esc's)
+  // and one elsewhere leaves the page open.
+  if (code == KEY_ESC && p.running != 0 && g_events.last_code == EVENT_RIGHT_DOWN)
+    before = EVENT_RIGHT_DOWN;
   p.previous_event = code;
   if (code == EVENT_QUIT) {
     p.exit_reason = KEY_ESC;

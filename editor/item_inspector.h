@@ -62,6 +62,7 @@ struct PanelState {
   uint8_t lock_on_header = 0;         // "Lock on Header": a polyline's panel keeps to its
                                       // header whichever link the pointer touches
   EventCode previous_event = 0;       // the event before the one being filtered
+  uint8_t running = 0;                // an item's page runs (not a form that borrows the filter)
   uint8_t relayout = 0;               // the machining rows changed their layout: the panel
                                       // closes and opens again
   uint8_t reset_offered = 0;          // the page being edited offers "Reset with my CAM defaults"

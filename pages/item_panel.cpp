@@ -43,6 +43,7 @@ void show_cam_panel(DrawingItem* item, int mode) {
   }
   // The page shows the reset button under its frame once it stands on the screen.
   p.reset_offered = mode == 0 ? 1 : 0;
+  p.running = 1;
   if (item_type(item) == ITEM_POLYLINE) {
     const HoverState& h = g_hover;
     p.panel_link = p.lock_on_header != 0 || h.hover_item != item
@@ -54,6 +55,7 @@ void show_cam_panel(DrawingItem* item, int mode) {
   } else {
     run_item_page(item);
   }
+  p.running = 0;
   hide_strip_controls(STRIP_PANEL_FIRST, STRIP_PANEL_LAST, true);
   p.reset_offered = 0;
   set_strip_control_shown(STRIP_PANEL_RESET, false);
