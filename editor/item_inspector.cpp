@@ -107,9 +107,11 @@ EventCode panel_event_filter(EventCode code) {
   // A field ends on a right press as on Esc and hands on Esc: the press it was decides, so that
   // a right click in the drawing closes the page alone (not for the page's menu, which is Esc's)
   // and one elsewhere leaves the page open.
-  if (code == KEY_ESC && p.running != 0 && g_events.last_code == EVENT_RIGHT_DOWN)
-    before = EVENT_RIGHT_DOWN;
-  p.previous_event = code;
+  const bool right_press =
+      code == KEY_ESC && p.running != 0 && g_events.last_code == EVENT_RIGHT_DOWN;
+  if (right_press) before = EVENT_RIGHT_DOWN;
+  // A press left aside is no Esc the next one pairs with: that Esc leaves for the page's menu.
+  p.previous_event = right_press ? 0 : code;
   if (code == EVENT_QUIT) {
     p.exit_reason = KEY_ESC;
     return KEY_ESC;

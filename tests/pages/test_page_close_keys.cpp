@@ -1,11 +1,12 @@
 // Every way of closing an item's page opened for editing on the Drawing page acts once: Esc
 // closes the page for the Drawing menu (the page's own way out, said in the README: the first
 // Esc opens the menu over the page, the second closes both), a right click in the drawing closes
-// the page alone, and a page tab leaves the page for that tab. After each, the next key typed is
-// the Drawing page's, read once: `d` opens the Draw menu, which stays open for its Esc. Every
-// item kind with a page of its own, in a run started at the size, in one resized to it before
-// the job was opened, and with the window resized while the page stands open. Each run visits a
-// third of the kinds, turning from run to run (BRENVIK_FULL_SWEEPS=1: every kind in every run).
+// the page alone, one on the page leaves it open, and a page tab leaves the page for that tab.
+// After each, the next key typed is the Drawing page's, read once: `d` opens the Draw menu, which
+// stays open for its Esc. Every item kind with a page of its own, in a run started at the size,
+// in one resized to it before the job was opened, and with the window resized while the page
+// stands open. Each run visits a third of the kinds, turning from run to run
+// (BRENVIK_FULL_SWEEPS=1: every kind in every run).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +26,7 @@ namespace {
 constexpr char DRAWING_MENU_WORDS[] = "Print the drawing";
 constexpr char DRAW_MENU_WORDS[] = "Rounded rectangle";
 
-enum class Close { ESC, RIGHT_CLICK, PAGE_TAB };
+enum class Close { ESC, RIGHT_CLICK, RIGHT_CLICK_ON_PAGE, PAGE_TAB };
 
 struct CloseRun {
   const char* name;
@@ -44,6 +45,7 @@ const CloseRun CLOSE_RUNS[] = {
     {"right click, fresh", Close::RIGHT_CLICK, 1024, 768, "", false, false},
     {"right click, resized before", Close::RIGHT_CLICK, 1280, 1024, "", true, false},
     {"right click, resized on the page", Close::RIGHT_CLICK, 1024, 768, "", false, true},
+    {"right click on the page, fresh", Close::RIGHT_CLICK_ON_PAGE, 1024, 768, "", false, false},
     {"page tab, resized on the page", Close::PAGE_TAB, 1024, 768, "", false, true},
 };
 
@@ -65,6 +67,12 @@ class PageCloseKeys : public ItemKindsJob {
         s += "click " + std::to_string(empty_x_) + " " + std::to_string(empty_y_) +
              " right\nwait 400\ndump closed-" + k + "\n";
         break;
+      case Close::RIGHT_CLICK_ON_PAGE:
+        // On the page's rows, near the screen's right edge: the page stays; Esc then leaves it
+        // for the menu and Esc closes that.
+        s += "click " + std::to_string(r.width - 20) + " 300 right\nwait 400\ndump closed-" + k +
+             "\nkey Esc\nwait 400\nkey Esc\nwait 400\n";
+        break;
       case Close::PAGE_TAB:
         // The Engraving list's tab, then back to the Drawing page by its tab.
         s += "click " + std::to_string(list_tab_x_) + " " + std::to_string(tab_y_) +
@@ -74,8 +82,8 @@ class PageCloseKeys : public ItemKindsJob {
     }
     // Away from every item: the key is the page's, not an item's.
     s += "move " + std::to_string(empty_x_) + " " + std::to_string(empty_y_) + "\nwait 400\n";
-    s += "dump ready-" + k + "\nkey d\nwait 400\ndump draw-" + k + "\nkey Esc\nwait 400\ndump end-" +
-         k + "\n";
+    s += "dump ready-" + k + "\nkey d\nwait 400\ndump draw-" + k +
+         "\nkey Esc\nwait 400\ndump end-" + k + "\n";
     // The resize there and back kept the drawing's region, not its view: the job opened again
     // fits its view as the pixels of the next item's point were worked out.
     if (r.resized_on_page) s += open_sample_job() + "wait 600\n";
@@ -95,7 +103,9 @@ class PageCloseKeys : public ItemKindsJob {
   int empty_x_ = 0, empty_y_ = 0, tab_y_ = 0, list_tab_x_ = 0, drawing_tab_x_ = 0;
 };
 
-bool has(const std::string& dump, const char* words) { return dump.find(words) != std::string::npos; }
+bool has(const std::string& dump, const char* words) {
+  return dump.find(words) != std::string::npos;
+}
 
 TEST_F(PageCloseKeys, EveryCloseOfAnItemsPageActsOnceAndLeavesTheNextKeyToTheDrawingPage) {
   for (size_t turn = 0; turn < std::size(CLOSE_RUNS); ++turn) {
@@ -129,7 +139,9 @@ TEST_F(PageCloseKeys, EveryCloseOfAnItemsPageActsOnceAndLeavesTheNextKeyToTheDra
       // The page is gone at once, whatever closed it (the Engraving list shows a text's page
       // of its own beside the list: the page tab's is held on the Drawing page, back by its tab);
       // Esc alone leaves for the Drawing menu.
-      if (r.close != Close::PAGE_TAB) {
+      if (r.close == Close::RIGHT_CLICK_ON_PAGE) {
+        EXPECT_TRUE(has(closed, items_[n].label)) << "the page closed\n" << closed;
+      } else if (r.close != Close::PAGE_TAB) {
         EXPECT_FALSE(has(closed, items_[n].label)) << "the page stayed\n" << closed;
       }
       EXPECT_EQ(has(closed, DRAWING_MENU_WORDS), r.close == Close::ESC) << closed;
