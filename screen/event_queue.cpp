@@ -109,6 +109,12 @@ bool hand_press(int at) {
   return g_events.ring_hand[at] && code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN;
 }
 
+// A press or a release of a button the hand made, posted with the place the window gave it.
+bool hand_button(int at) {
+  const EventCode code = g_events.ring[at];
+  return g_events.ring_hand[at] && code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_UP;
+}
+
 // A move that carries the place of the hand's press right after it: the pointer goes there to
 // take the press where it was made.
 bool move_for_press(int at) {
@@ -214,9 +220,10 @@ bool push_pointer_move(int x, int y) {
 void forget_move_positions() {
   g_events.taken_placed = false;
   for (int at = g_events.read_index; at != g_events.write_index; at = next_index(at)) {
-    // A press made before the program moved the cursor was made where the hand had it, and the
-    // move that brings the pointer there for it still does.
-    if (hand_press(at) || move_for_press(at)) continue;
+    // A press or a release made before the program moved the cursor was made where the hand had
+    // it (a release ends a box where the hand let go), and the move that brings the pointer
+    // there for a press still does.
+    if (hand_button(at) || move_for_press(at)) continue;
     g_events.ring_placed[at] = false;
     g_events.ring_at_hand[at] = false;
     g_events.ring_follow_due[at] = false;
@@ -467,8 +474,12 @@ bool guard_drops(EventCode code, int x, int y, uint32_t time_ms) {
   return second;
 }
 
+bool far_from(int from_x, int from_y, int x, int y) {
+  return std::abs(x - from_x) > DRAG_PIXELS || std::abs(y - from_y) > DRAG_PIXELS;
+}
+
 bool far_from_press(const HandGesture& gesture, int x, int y) {
-  return std::abs(x - gesture.x) > DRAG_PIXELS || std::abs(y - gesture.y) > DRAG_PIXELS;
+  return far_from(gesture.x, gesture.y, x, y) && far_from(gesture.own_x, gesture.own_y, x, y);
 }
 
 }  // namespace
@@ -490,7 +501,8 @@ void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms) {
   g_events.ring_follow_due[at] = true;
   HandGesture& gesture = g_events.gestures[(code - EVENT_LEFT_DOWN) % 3];
   if (down) {
-    gesture = {true, static_cast<int16_t>(x), static_cast<int16_t>(y), false};
+    gesture = {true, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x),
+               static_cast<int16_t>(y), false, false};
     return;
   }
   if (gesture.held && far_from_press(gesture, x, y)) gesture.moved = true;
@@ -556,9 +568,15 @@ WindowPlace hand_place_of_button(int x, int y) {
   if (!g_events.own_place_known || g_pointer.released ||
       g_pointer.relative_mode != POINTER_RELATIVE_OFF)
     return {x, y};
-  bool at_program_place = warps.echo_crossed && x == warps.echo_x && y == warps.echo_y;
+  const bool at_echo = x == warps.echo_x && y == warps.echo_y;
+  bool at_program_place = warps.echo_crossed && at_echo;
   for (int k = 0; k < warps.count; ++k)
     at_program_place = at_program_place || (x == warps.x[k] && y == warps.y[k]);
+  // A button held still since it was pressed, before the program's move, is let go where it was
+  // pressed, however late the program read the press: the hand never saw the move.
+  if (warps.echo_since_own && at_echo)
+    for (const HandGesture& gesture : g_events.gestures)
+      at_program_place = at_program_place || (gesture.held && !gesture.hand_moved);
   if (!at_program_place) return {x, y};
   return {g_events.own_x, g_events.own_y};
 }
@@ -572,6 +590,7 @@ WindowPlace note_pointer_event(bool move, int x, int y) {
   const WindowPlace at = move ? WindowPlace{x, y} : hand_place_of_button(x, y);
   if (by_program) {
     warps.echo_crossed = crossed;
+    warps.echo_since_own = true;
     warps.echo_x = static_cast<int16_t>(x);
     warps.echo_y = static_cast<int16_t>(y);
   } else {
@@ -579,6 +598,8 @@ WindowPlace note_pointer_event(bool move, int x, int y) {
     if (move) {
       for (int k = 0; k < warps.count; ++k) warps.crossed[k] = true;
       warps.echo_crossed = false;
+      warps.echo_since_own = false;
+      for (HandGesture& gesture : g_events.gestures) gesture.hand_moved = gesture.held;
       if (g_events.own_place_known) {
         g_events.own_motion_dx += x - g_events.own_x;
         g_events.own_motion_dy += y - g_events.own_y;
@@ -595,9 +616,14 @@ WindowPlace note_pointer_event(bool move, int x, int y) {
     // The program put the cursor there: the hand's motion is measured from there on. A button
     // put back at the hand's own place was made with no motion of the hand since: the gesture
     // is measured from there on, as the hand stands.
-    if (by_program || (!move && (at.x != x || at.y != y))) {
+    if (by_program) {
       gesture.x = static_cast<int16_t>(at.x);
       gesture.y = static_cast<int16_t>(at.y);
+      gesture.own_x = g_events.own_x;
+      gesture.own_y = g_events.own_y;
+    } else if (!move && (at.x != x || at.y != y)) {
+      gesture.x = gesture.own_x = static_cast<int16_t>(at.x);
+      gesture.y = gesture.own_y = static_cast<int16_t>(at.y);
     } else if (move && far_from_press(gesture, x, y)) {
       gesture.moved = true;
     }

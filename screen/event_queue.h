@@ -137,6 +137,9 @@ struct ProgramWarps {
   bool echo_crossed = false;
   int16_t echo_x = 0;  // client pixels
   int16_t echo_y = 0;
+  // The echo came after the hand's last motion of its own: a button the hand held still since
+  // before the move, let go and reported at (echo_x, echo_y), was let go where it was pressed.
+  bool echo_since_own = false;
 };
 
 // A place in the window's client area (pixels).
@@ -147,11 +150,18 @@ struct WindowPlace {
 
 // One button's gesture as the window reported it, from the hand's press to its release: a drag is
 // made by the hand's own motion events between them, never by where the program put the cursor.
+// After the program's move a device that moves the cursor by steps goes on from where the program
+// put it, and one that points at places (a tablet, a script's hand) from the hand's own place:
+// the hand moved only when it went far from both.
 struct HandGesture {
   bool held = false;
   int16_t x = 0;        // where the hand pressed, or where the program put the cursor since
   int16_t y = 0;        // (client pixels): the hand's motion is measured from there
-  bool moved = false;   // a motion of the hand, or the release, went more than DRAG_PIXELS from it
+  int16_t own_x = 0;    // where the hand's own last event stood when the program put the cursor
+  int16_t own_y = 0;    // there (where it pressed, before any such move)
+  bool hand_moved = false;  // a motion of the hand's own came since the press
+  bool moved = false;   // a motion of the hand, or the release, went more than DRAG_PIXELS from
+                        // both
 };
 
 // A window that a click closed owns the rest of that gesture: the release of its press, and the
@@ -261,8 +271,8 @@ bool push_hand_code(EventCode code);
 // It is one move with the newest pending move (only ticks after it).
 bool push_pointer_move(int x, int y);
 // The pending moves and the one taken last read the cursor as it is when they are followed (the
-// program put the cursor somewhere of its own). A press the hand made keeps its place, and so
-// does a move that brings the pointer there for it: the press was made there.
+// program put the cursor somewhere of its own). A press or release the hand made keeps its
+// place, and so does a move that brings the pointer there for a press: they were made there.
 void forget_move_positions();
 // The position the last move taken carried (true), once; false when it carried none.
 bool take_move_position(int* x, int* y);

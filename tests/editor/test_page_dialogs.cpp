@@ -4,6 +4,7 @@
 // two modes, straightening and fading, as the page runs them through their pending codes.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 #include <string>
@@ -18,6 +19,7 @@
 #include "editor/page_redraw.h"
 #include "editor/render.h"
 #include "editor/rubber_box.h"
+#include "editor/text_prompt.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/drawing_item.h"
@@ -400,6 +402,164 @@ TEST_F(PageDialogsTest, AGlideFromTheSidePanelBeganBeforeThePointerWasBroughtInS
   EXPECT_EQ(blind.c1.y, seen.c1.y);
   EXPECT_EQ(blind.c2.x, seen.c2.x);
   EXPECT_EQ(blind.c2.y, seen.c2.y);
+}
+
+// A machine that stalls the program at seeded places (reads of the clock, pumps, paints): after
+// a seeded number of them it takes a seeded while, up to half a second, and the hand's input of
+// that while comes in at once.
+struct StallingMachine {
+  bool on = false;
+  std::mt19937 random;
+  int countdown = 1;
+};
+StallingMachine g_machine;
+
+void stall_at_seeded_places(HeadlessStallPoint /*point*/) {
+  if (!g_machine.on || --g_machine.countdown > 0) return;
+  g_machine.countdown = 1 + static_cast<int>(g_machine.random() % 40);
+  headless_advance_clock(g_machine.random() % 501);
+}
+
+// The README's first text box spanned by two clicks made by a hand that does not wait for the
+// program: it glides from the side panel to the first corner, clicks there (the button held 0 to
+// 0.3 s, the hand trembling a pixel or two while it is down), rests, glides to the second corner
+// and clicks, each act at its own time on the virtual clock, while the program comes late to the
+// box (it brings the pointer into the drawing first) and is stalled at seeded places all along.
+// Every schedule spans the box of the hand that waited for a quiet program: both clicks taken,
+// each as a corner, where it was made.
+TEST_F(PageDialogsTest, TwoClicksSpanTheSameTextBoxWhateverTheHandsPaceAndTheMachinesStalls) {
+  ViewState& v = g_view;
+  v.area_width = 500;  // the side panel stands right of the drawing, in the window
+  const int panel_x = v.area_width + 50, panel_y = v.area_top + 250;
+  const int first_x = 81, first_y = v.area_top + 120;
+  const int second_x = 420, second_y = v.area_top + 183;
+  struct Schedule {
+    uint32_t late_ms = 0;    // the program reaches the box this late after the hand's start
+    uint32_t enter_ms = 0;   // the text's Enter comes this late after its letters
+    uint32_t look_ms = 0;    // the hand sets off for the box this late after the Enter
+    uint32_t glide_ms[2] = {};
+    uint32_t hold_ms[2] = {};
+    uint32_t rest_ms = 0;    // between the first release and the glide to the second corner
+    int tremble = 0;         // pixels the hand moves while a button is down
+    bool stalls = false;
+    uint32_t stall_seed = 0;
+  };
+  struct Placed {
+    int result = -1;
+    PointF p1{}, p2{};
+    bool operator==(const Placed& o) const {
+      return result == o.result && p1.x == o.p1.x && p1.y == o.p1.y && p2.x == o.p2.x &&
+             p2.y == o.p2.y;
+    }
+  };
+  auto place = [&](const Schedule& s) {
+    reset_rubber_box();
+    set_test_view(10.0f, 0.0f, 30.0f);
+    start_typist();
+    headless_place_buttons_at_cursor(true);
+    // The hand clicked a field on the panel: the pointer stands there.
+    headless_inject_mouse_move(panel_x, panel_y);
+    pump_messages();
+    flush_input();
+    int dx = 0, dy = 0;
+    mouse_delta(&dx, &dy);
+    g_pointer.wanted_x = g_pointer.drawn_x = panel_x;
+    g_pointer.wanted_y = g_pointer.drawn_y = panel_y;
+    // The hand's acts, each at its time.
+    uint32_t at = clock_now_ms() + 1;
+    int hand_x = panel_x, hand_y = panel_y;
+    auto act_at = [](uint32_t ms, const std::function<void()>& act) {
+      headless_set_input_time(ms);
+      act();
+      headless_set_input_time(0);
+    };
+    auto glide = [&](int x, int y, uint32_t ms) {
+      constexpr int STEPS = 8;
+      const int x0 = hand_x, y0 = hand_y;
+      for (int k = 1; k <= STEPS; ++k)
+        act_at(at + ms * k / STEPS, [=] {
+          headless_inject_mouse_move(x0 + (x - x0) * k / STEPS, y0 + (y - y0) * k / STEPS);
+        });
+      at += ms;
+      hand_x = x, hand_y = y;
+    };
+    auto click = [&](int x, int y, uint32_t hold_ms) {
+      act_at(at, [=] { headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y); });
+      if (s.tremble != 0)
+        act_at(at + hold_ms / 2, [=] { headless_inject_mouse_move(x + s.tremble, y - s.tremble); });
+      const int up_x = x + s.tremble / 2, up_y = y - s.tremble / 2;
+      at += hold_ms;
+      act_at(at, [=] { headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, up_x, up_y); });
+      hand_x = up_x, hand_y = up_y;
+    };
+    // The text typed and its Enter, then the hand's way to the box.
+    act_at(at, [] { headless_inject_text("BRENVIK"); });
+    act_at(at + s.enter_ms, [] { headless_inject_keystroke(VK_RETURN, 0); });
+    at += s.enter_ms + s.look_ms;
+    glide(first_x, first_y, s.glide_ms[0]);
+    click(first_x, first_y, s.hold_ms[0]);
+    at += s.rest_ms;
+    glide(second_x, second_y, s.glide_ms[1]);
+    click(second_x, second_y, s.hold_ms[1]);
+    // A box still open long after the second click is cancelled.
+    act_at(at + 3000, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+    headless_advance_clock(s.late_ms);
+    g_machine = StallingMachine{s.stalls, std::mt19937(s.stall_seed), 1};
+    headless_set_stall_hook(stall_at_seeded_places);
+    // As the Drawing menu's new text: the text asked for first, then its box.
+    Placed p;
+    std::string text;
+    if (prompt_engraving_text(&text) && text == "BRENVIK") {
+      bring_pointer_into_drawing();
+      p.result = rubber_box(&p.p1, &p.p2, RUBBER_SIZE_READ_OUT | RUBBER_ENTRY_BOX);
+    }
+    headless_set_stall_hook(nullptr);
+    // What the hand did after the box ended is no input of the next run's.
+    headless_advance_clock(5000);
+    headless_place_buttons_at_cursor(false);
+    pump_messages();
+    flush_input();
+    return p;
+  };
+  // The box of a hand that waits for a quiet program, for each way it trembles.
+  Placed slow[5];
+  for (int tremble = -2; tremble <= 2; ++tremble) {
+    Schedule quiet;
+    quiet.enter_ms = 1000;
+    quiet.look_ms = 2000;
+    quiet.glide_ms[0] = quiet.glide_ms[1] = 250;
+    quiet.hold_ms[0] = quiet.hold_ms[1] = 100;
+    quiet.rest_ms = 250;
+    quiet.tremble = tremble;
+    slow[tremble + 2] = place(quiet);
+    ASSERT_EQ(slow[tremble + 2].result, RUBBER_DONE);
+  }
+  std::mt19937 random(308);
+  auto drawn = [&](uint32_t low, uint32_t high) { return low + random() % (high - low + 1); };
+  for (int seed = 1; seed <= 300; ++seed) {
+    Schedule s;
+    s.late_ms = drawn(0, 800);
+    s.enter_ms = drawn(0, 300);
+    s.look_ms = drawn(0, 300);
+    s.glide_ms[0] = drawn(0, 300);
+    s.glide_ms[1] = drawn(0, 300);
+    s.hold_ms[0] = drawn(0, 300);
+    s.hold_ms[1] = drawn(0, 300);
+    s.rest_ms = drawn(0, 300);
+    s.tremble = static_cast<int>(drawn(0, 4)) - 2;
+    s.stalls = seed % 4 != 0;
+    s.stall_seed = random();
+    const Placed got = place(s);
+    const Placed& want = slow[s.tremble + 2];
+    EXPECT_TRUE(got == want) << "schedule " << seed << ": late " << s.late_ms << ", enter " << s.enter_ms << ", look "
+                             << s.look_ms << ", glides " << s.glide_ms[0] << "/" << s.glide_ms[1]
+                             << ", holds " << s.hold_ms[0] << "/" << s.hold_ms[1] << ", rest "
+                             << s.rest_ms << ", tremble " << s.tremble
+                             << (s.stalls ? ", stalled" : "") << ": result " << got.result
+                             << ", corners (" << got.p1.x << ", " << got.p1.y << ") (" << got.p2.x
+                             << ", " << got.p2.y << "), the quiet hand's (" << want.p1.x << ", "
+                             << want.p1.y << ") (" << want.p2.x << ", " << want.p2.y << ")";
+  }
 }
 
 TEST_F(PageDialogsTest, ATypedSizeOfFiveAndNothingIsTakenAndWrittenForTheCaller) {
