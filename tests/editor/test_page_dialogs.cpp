@@ -332,6 +332,22 @@ TEST_F(PageDialogsTest, AGestureSpansTheSameBoxWhereverTheProgramMovesThePointer
   }
 }
 
+// A text box about to be placed: the view set, the window system reporting buttons where the
+// program put the cursor, and the pointer on the side panel where the hand clicked a field.
+void start_on_side_panel(int panel_x, int panel_y) {
+  reset_rubber_box();
+  set_test_view(10.0f, 0.0f, 30.0f);
+  start_typist();
+  headless_place_buttons_at_cursor(true);
+  headless_inject_mouse_move(panel_x, panel_y);
+  pump_messages();
+  flush_input();
+  int dx = 0, dy = 0;
+  mouse_delta(&dx, &dy);
+  g_pointer.wanted_x = g_pointer.drawn_x = panel_x;
+  g_pointer.wanted_y = g_pointer.drawn_y = panel_y;
+}
+
 // The README's first text box typed with no rest on a busy machine: the hand clicked the last
 // field on the side panel, typed the text and its Enter, and glides from the panel to the box's
 // first corner at once, while the program, late, brings the pointer into the drawing for the box.
@@ -355,18 +371,7 @@ TEST_F(PageDialogsTest, AGlideFromTheSidePanelBeganBeforeThePointerWasBroughtInS
   // glide_from_panel: the hand's glide starts on the panel; else where the program put the
   // pointer, as a hand that saw it does.
   auto place_text_box = [&](bool glide_from_panel) {
-    reset_rubber_box();
-    set_test_view(10.0f, 0.0f, 30.0f);
-    start_typist();
-    headless_place_buttons_at_cursor(true);
-    // The hand clicked a field on the panel: the pointer stands there.
-    headless_inject_mouse_move(panel_x, panel_y);
-    pump_messages();
-    flush_input();
-    int dx = 0, dy = 0;
-    mouse_delta(&dx, &dy);
-    g_pointer.wanted_x = g_pointer.drawn_x = panel_x;
-    g_pointer.wanted_y = g_pointer.drawn_y = panel_y;
+    start_on_side_panel(panel_x, panel_y);
     bring_pointer_into_drawing();
     const int from_x = glide_from_panel ? panel_x : g_pointer.wanted_x;
     const int from_y = glide_from_panel ? panel_y : g_pointer.wanted_y;
@@ -453,18 +458,7 @@ TEST_F(PageDialogsTest, TwoClicksSpanTheSameTextBoxWhateverTheHandsPaceAndTheMac
     }
   };
   auto place = [&](const Schedule& s) {
-    reset_rubber_box();
-    set_test_view(10.0f, 0.0f, 30.0f);
-    start_typist();
-    headless_place_buttons_at_cursor(true);
-    // The hand clicked a field on the panel: the pointer stands there.
-    headless_inject_mouse_move(panel_x, panel_y);
-    pump_messages();
-    flush_input();
-    int dx = 0, dy = 0;
-    mouse_delta(&dx, &dy);
-    g_pointer.wanted_x = g_pointer.drawn_x = panel_x;
-    g_pointer.wanted_y = g_pointer.drawn_y = panel_y;
+    start_on_side_panel(panel_x, panel_y);
     // The hand's acts, each at its time.
     uint32_t at = clock_now_ms() + 1;
     int hand_x = panel_x, hand_y = panel_y;
