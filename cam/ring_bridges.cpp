@@ -35,11 +35,12 @@ void build_grid(const RingLinkRun& run, const RingState& r, const LoopBox& reach
   if (n <= GRID_MIN_LINKS) return;
   const double w = std::max(reach.high_x - reach.low_x, 1e-9);
   const double h = std::max(reach.high_y - reach.low_y, 1e-9);
-  // A ring is a curve: cells of about one link per cell of its box hold many links along it.
-  // The searches reach about a spacing: cells no wider than two of them, down to 16 per link.
+  // About one cell per link of the ring's box, never finer. A ring is a curve through its box,
+  // so most cells of a finer grid stand empty, and their counts were most of the linking's
+  // memory (first touched by every first run); the searches, which list the links of the
+  // cells round a point and test each, take no longer on these.
   const double per_link = std::sqrt(w * h / n);
-  grid->cell = std::max({std::min(per_link, 2.2 * r.spacing), per_link / 4.0,
-                         std::max(w, h) / GRID_MAX_SIDE});
+  grid->cell = std::max(per_link, std::max(w, h) / GRID_MAX_SIDE);
   grid->low_x = reach.low_x;
   grid->low_y = reach.low_y;
   grid->columns = std::min(GRID_MAX_SIDE, static_cast<int32_t>(w / grid->cell) + 1);
