@@ -167,7 +167,7 @@ ArcSweep arc_sweep(const ContourLink& l, const ContourNode* nodes) {
 }
 
 void add_loop_pieces(const ContourLink* links, const ContourNode* nodes, int32_t first,
-                     int32_t last, std::vector<LoopPiece>* out) {
+                     int32_t last, ScratchVector<LoopPiece>* out) {
   for (int32_t k = first; k <= last; ++k) {
     const ContourLink& l = links[k];
     const ContourNode& s = nodes[l.start_node];
@@ -196,7 +196,7 @@ void add_loop_pieces(const ContourLink* links, const ContourNode* nodes, int32_t
   }
 }
 
-CellRuns runs_inside(const CellGrid& g, const std::vector<LoopPiece>& pieces) {
+CellRuns runs_inside(const CellGrid& g, const ScratchVector<LoopPiece>& pieces) {
   // Each row reads only the pieces filed under it: those whose ends lie about its centre line (a
   // hair more, for the rounding of the rows' places).
   const auto piece_rows = [&](const LoopPiece& p, int32_t* first, int32_t* last) {

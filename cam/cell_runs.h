@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cam/engine_scratch.h"
 #include "geometry/contour_kernel.h"
 
 struct CellGrid {
@@ -105,6 +106,6 @@ ArcSweep arc_sweep(const ContourLink& l, const ContourNode* nodes);
 // axis points that split it.
 constexpr int32_t MOST_PIECES_PER_LINK = 5;
 void add_loop_pieces(const ContourLink* links, const ContourNode* nodes, int32_t first,
-                     int32_t last, std::vector<LoopPiece>* out);
+                     int32_t last, ScratchVector<LoopPiece>* out);
 // The cells whose centres lie inside the pieces' loops (an odd number of crossings).
-CellRuns runs_inside(const CellGrid& g, const std::vector<LoopPiece>& pieces);
+CellRuns runs_inside(const CellGrid& g, const ScratchVector<LoopPiece>& pieces);

@@ -470,7 +470,7 @@ std::vector<Place> places_in_areas(const CellGrid& g, const CellRuns& left, cons
 
 // The grid over the boundary's pieces (they end where its arcs reach farthest): cells of a
 // sixteenth of the radius, or of the boundary's longer side over the most cells a side.
-bool grid_over(const std::vector<LoopPiece>& boundary, double radius, CellGrid* g) {
+bool grid_over(const ScratchVector<LoopPiece>& boundary, double radius, CellGrid* g) {
   double low_x = 1e300, low_y = 1e300, high_x = -1e300, high_y = -1e300;
   for (const LoopPiece& p : boundary) {
     low_x = std::min({low_x, p.x0, p.x1});
@@ -546,8 +546,10 @@ void find_unreached_areas(const RegionView& region, double radius, const LoopsVi
   const double half = tolerance > 0.0 ? tolerance / 2.0 : 0.0;
   // The pieces of every loop: the boundary's, the islands', the centre loops'. Their room is
   // taken once for the most they can be, and only what they fill is ever written: grown step by
-  // step, the array would write every size it passes through into memory of its own.
-  std::vector<LoopPiece> pieces;
+  // step, the array would write every size it passes through into memory of its own. It is the
+  // engine's scratch: the linking has handed the block back by now, so the pieces lie in the
+  // pages it touched and not in fresh ones.
+  ScratchVector<LoopPiece> pieces;
   size_t links = static_cast<size_t>(region.end - region.start + 1) + centre.link_count;
   for (int32_t k = 0; k < region.island_count; ++k)
     links += static_cast<size_t>(region.island_end[k] - region.island_start[k] + 1);

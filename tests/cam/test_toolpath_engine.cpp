@@ -452,8 +452,8 @@ struct FirstRunCase {
   long page_bound;
 };
 const FirstRunCase FIRST_RUN_CASES[] = {
-    {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 1075},
-    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 5595},
+    {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 1058},
+    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 5460},
 };
 
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
@@ -502,7 +502,9 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // linking works in the steps' pages (5,618 since; the islands' 1,105, where the heap had freed
 // room the block does not take). The linking's grid over each ring had down to sixteen cells
 // to a link, most of them empty, their counts zeroed page by page (5,588 and 1,067 at about
-// one cell to a link). Each run is measured in a process of its own, on a heap nothing
+// one cell to a link). The areas the tool cannot reach were then found in pieces of fresh
+// memory, where the linking had just handed the block back (5,447 and 1,050 in the block).
+// Each run is measured in a process of its own, on a heap nothing
 // else used, as a user's first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
 #ifdef HEAP_OF_ITS_OWN
