@@ -78,13 +78,19 @@ bool note_failure() {
   return false;
 }
 
+// A growth to `wanted` elements that the stream's 32-bit offsets or a test's forced failure
+// refuse, told once as a failed allocation is.
+bool growth_refused(int64_t wanted) {
+  const bool forced = g_path_code.fail_next_growth;
+  g_path_code.fail_next_growth = false;
+  if (!forced && wanted <= INT32_MAX) return false;
+  note_failure();
+  return true;
+}
+
 template <typename T>
 bool resize_buffer(std::vector<T>* buffer, int32_t* capacity, int64_t wanted) {
-  if (g_path_code.fail_next_growth) {
-    g_path_code.fail_next_growth = false;
-    return note_failure();
-  }
-  if (wanted > INT32_MAX) return note_failure();
+  if (growth_refused(wanted)) return false;
   try {
     buffer->resize(static_cast<size_t>(wanted));
   } catch (const std::bad_alloc&) {
@@ -115,18 +121,12 @@ double* operand_slot(int32_t at) {
 }
 
 bool add_value_block() {
-  PathCode& p = g_path_code;
-  if (p.fail_next_growth) {
-    p.fail_next_growth = false;
-    return note_failure();
-  }
-  if (int64_t{p.value_capacity} + PATH_VALUE_BLOCK > INT32_MAX) return note_failure();
+  if (growth_refused(g_path_code.value_capacity() + PATH_VALUE_BLOCK)) return false;
   try {
-    p.value_blocks.push_back(std::make_unique_for_overwrite<double[]>(PATH_VALUE_BLOCK));
+    g_path_code.value_blocks.push_back(std::make_unique_for_overwrite<double[]>(PATH_VALUE_BLOCK));
   } catch (const std::bad_alloc&) {
     return note_failure();
   }
-  p.value_capacity += PATH_VALUE_BLOCK;
   return true;
 }
 
@@ -134,7 +134,7 @@ bool add_value_block() {
 // block that they skip.
 bool grow_values(int64_t needed) {
   PathCode& p = g_path_code;
-  while (p.value_count + needed + VALUES_SLACK > p.value_capacity)
+  while (p.value_count + needed + VALUES_SLACK > p.value_capacity())
     if (!add_value_block()) return false;
   return true;
 }
@@ -144,7 +144,7 @@ bool ensure_room(int64_t bytes, int values) {
   PathCode& p = g_path_code;
   if (p.failed) return false;
   if (p.op_count + bytes > p.op_capacity && !grow_ops(bytes)) return false;
-  if (int64_t{operands_start(p.value_count, values)} + values > p.value_capacity &&
+  if (int64_t{operands_start(p.value_count, values)} + values > p.value_capacity() &&
       !grow_values(values))
     return false;
   return true;
@@ -711,7 +711,7 @@ void path_free() {
   std::vector<uint8_t>().swap(p.ops);
   std::vector<std::unique_ptr<double[]>>().swap(p.value_blocks);
   p.op_count = p.op_capacity = 0;
-  p.value_count = p.value_capacity = 0;
+  p.value_count = 0;
   p.last_op_at = p.last_values_at = p.prev_op_at = p.prev_values_at = -1;
 }
 

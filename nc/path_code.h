@@ -83,7 +83,10 @@ struct PathCode {
   // blocks: those that would run past a block's end start the next one, the rest left unused.
   std::vector<std::unique_ptr<double[]>> value_blocks;
   int32_t value_count = 0;     // operands used, counted across the blocks with the rest skipped
-  int32_t value_capacity = 0;  // operands allocated: value_blocks.size() * PATH_VALUE_BLOCK
+  // Operands allocated.
+  int64_t value_capacity() const {
+    return static_cast<int64_t>(value_blocks.size()) * PATH_VALUE_BLOCK;
+  }
   bool failed = false;         // an append found no room and the buffer could not grow; the
                                // path is incomplete and must not be written out (sticky)
   // Where the last two opcodes start (bytes, operands), so that a retract at the very end can

@@ -106,7 +106,7 @@ TEST_F(PathCodeTest, AllocGivesTheInitialRoomOnceAndFreeGivesItBack) {
   path_free();
   EXPECT_EQ(g_path_code.ops.capacity(), 0u);
   EXPECT_TRUE(g_path_code.value_blocks.empty());
-  EXPECT_EQ(g_path_code.value_capacity, 0);
+  EXPECT_EQ(g_path_code.value_capacity(), 0);
   ASSERT_EQ(path_alloc(), 0);
   EXPECT_TRUE(decode_path(&result).empty());
   EXPECT_EQ(result, PATH_READ_END);
@@ -121,11 +121,11 @@ TEST_F(PathCodeTest, ReserveGrowsByTheBurstAndTheSlack) {
   const double* first_block = g_path_code.value_blocks[0].get();
   ASSERT_TRUE(path_reserve(22, 10));
   EXPECT_EQ(g_path_code.op_capacity, 5000 + 22 + 4000);
-  EXPECT_EQ(g_path_code.value_capacity, 2 * PATH_VALUE_BLOCK);
+  EXPECT_EQ(g_path_code.value_capacity(), 2 * PATH_VALUE_BLOCK);
   EXPECT_EQ(g_path_code.value_blocks[0].get(), first_block);
   ASSERT_TRUE(path_reserve(22, 10));  // room enough now: no growth
   EXPECT_EQ(g_path_code.op_capacity, 9022);
-  EXPECT_EQ(g_path_code.value_capacity, 2 * PATH_VALUE_BLOCK);
+  EXPECT_EQ(g_path_code.value_capacity(), 2 * PATH_VALUE_BLOCK);
 }
 
 // Opcodes of every operand count, drawn by a seeded generator, across many blocks: each reads
