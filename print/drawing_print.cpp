@@ -169,9 +169,8 @@ void paint_drawing_piece(const BandPainter& p, Canvas* canvas, int32_t left, int
 // packing, and is made white again as quickly.
 int paint_drawing_into_band(void* object, PrintBand* band) {
   auto* p = static_cast<BandPainter*>(object);
-  const Surface* target = band->canvas->target;
   const int32_t width = std::max(p->page_right - p->page_left, 1) + 1;
-  if (!p->piece_painted || band->origin_y != p->piece_top || target->height != p->piece.height ||
+  if (!p->piece_painted || band->origin_y != p->piece_top || band->height != p->piece.height ||
       width != p->piece.width) {
     // The piece's memory is kept from page to page. Its bands were made white again as they
     // were packed, when all of them were; else it is filled white.
@@ -185,16 +184,16 @@ int paint_drawing_into_band(void* object, PrintBand* band) {
     } else if (p->piece_dirty) {
       p->white_pixels = 0;
     }
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(target->height);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(band->height);
     if (p->piece.pixels.size() < count) p->piece.pixels.resize(count);
     p->piece.width = width;
-    p->piece.height = target->height;
+    p->piece.height = band->height;
     if (p->white_pixels < count) {
       std::fill(p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(p->white_pixels),
                 p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(count), 0xFFFFFFu);
       p->white_pixels = count;
     }
-    clear_ink_map(&p->ink, width, target->height);
+    clear_ink_map(&p->ink, width, band->height);
     p->piece.ink = &p->ink;
     p->piece_dirty = true;
     p->cleared_right = 0;
@@ -205,17 +204,17 @@ int paint_drawing_into_band(void* object, PrintBand* band) {
     p->piece_painted = true;
   }
   const int32_t from_x = band->origin_x - p->page_left;
-  if (from_x < 0 || from_x + target->width > p->piece.width) {
-    canvas_blit(band->canvas, 0, 0, p->piece,
-                CanvasRect{from_x, 0, from_x + target->width, target->height});
+  if (from_x < 0 || from_x + band->width > p->piece.width) {
+    canvas_blit(band_canvas(band), 0, 0, p->piece,
+                CanvasRect{from_x, 0, from_x + band->width, band->height});
     return 1;
   }
   uint32_t* own = p->piece.pixels.data() + static_cast<size_t>(from_x);
-  band->pixels = BandPixels{own,     target->width, target->height, static_cast<size_t>(p->piece.width),
-                            &p->ink, from_x,        0,              0xFFFFFFu};
+  band->pixels = BandPixels{own,     band->width, band->height, static_cast<size_t>(p->piece.width),
+                            &p->ink, from_x,      0,            0xFFFFFFu};
   band->clear_after_reading = own;
   if (from_x <= p->cleared_right)
-    p->cleared_right = std::max(p->cleared_right, from_x + target->width - 1);
+    p->cleared_right = std::max(p->cleared_right, from_x + band->width - 1);
   return 1;
 }
 
@@ -349,8 +348,6 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
                                static_cast<int32_t>(layout.height + 1), 0, 0, 0xFFFFFF, true};
   PrintBandMemory band_memory;
   window.memory = &band_memory;
-  // Every band is read from the page's piece where it stands.
-  window.lends_pixels = true;
   const PrintRect clip{0, 0, geometry.usable_width, geometry.usable_height};
   PageProgress progress;
   progress.dialog = dialog;

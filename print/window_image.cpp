@@ -263,36 +263,14 @@ int print_window_band(PrintTileWalk* walk) {
   Surface& band = memory.band;
   band.width = static_cast<int>(tile_width * job->inverse_x) + 1;
   band.height = static_cast<int>(tile_height * job->inverse_y) + 1;
-  const auto lent = [](const PrintBand& b) {
-    return b.pixels.pixels != nullptr && b.pixels.width >= 1 && b.pixels.height >= 1;
-  };
-  Canvas canvas;
-  PrintBand painted{&canvas, source_left, source_top, {}};
-  // A canvas of the band's size and no pixels: the window lends its own or draws nothing.
-  Surface no_pixels;
-  no_pixels.width = band.width;
-  no_pixels.height = band.height;
-  if (job->window->lends_pixels && job->paint != nullptr) {
-    canvas_init(&canvas, &no_pixels);
-    job->paint(job->paint_object, &painted);
-  }
-  if (!lent(painted)) {
-    const size_t count = static_cast<size_t>(band.width) * static_cast<size_t>(band.height);
-    // Pixels no band was painted into need no filling again.
-    if (band.pixels.size() < count) band.pixels.resize(count);
-    if (memory.clean_pixels < count) {
-      std::fill(band.pixels.begin() + static_cast<std::ptrdiff_t>(memory.clean_pixels),
-                band.pixels.begin() + static_cast<std::ptrdiff_t>(count), job->window->background);
-      memory.clean_pixels = count;
-    }
-    canvas_init(&canvas, &band);
-    painted = PrintBand{&canvas, source_left, source_top, {}};
-    if (job->paint != nullptr) job->paint(job->paint_object, &painted);
-  }
+  PrintBand painted{band.width, band.height, source_left, source_top, &memory};
+  if (job->paint != nullptr) job->paint(job->paint_object, &painted);
   BandPixels pixels = painted.pixels;
-  if (!lent(painted)) {
+  if (pixels.pixels == nullptr || pixels.width < 1 || pixels.height < 1) {
+    // Nothing lent: the band is read from its memory, made blank here for a window that painted
+    // nothing.
+    band_canvas(&painted);
     pixels = band_pixels_of(band);
-    memory.clean_pixels = 0;
   }
   PackedBand& out = memory.packed;
   pack_band(pixels, std::max(tile_width, 1), std::max(tile_height, 1), job->inverse_x,
@@ -316,6 +294,23 @@ void screen_size(int32_t* width, int32_t* height) {
 }
 
 }  // namespace
+
+Canvas* band_canvas(PrintBand* band) {
+  PrintBandMemory* memory = band->memory_;
+  if (band->canvas_.target != nullptr || memory == nullptr) return &band->canvas_;
+  Surface& pixels = memory->band;
+  const size_t count = static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height);
+  // Pixels no band was painted into need no filling again.
+  if (pixels.pixels.size() < count) pixels.pixels.resize(count);
+  if (memory->clean_pixels < count) {
+    std::fill(pixels.pixels.begin() + static_cast<std::ptrdiff_t>(memory->clean_pixels),
+              pixels.pixels.begin() + static_cast<std::ptrdiff_t>(count), memory->background);
+  }
+  // Handed to the window, they are no longer known to be the background.
+  memory->clean_pixels = 0;
+  canvas_init(&band->canvas_, &pixels);
+  return &band->canvas_;
+}
 
 int32_t print_tile_height(int32_t screen_width, int32_t screen_height, bool large_bitmaps) {
   if (large_bitmaps) return screen_height;

@@ -44,10 +44,6 @@ struct PrintableWindow {
   bool on_blank_paper = false;
   // The caller's memory for the bands, or null for memory of the print's own.
   PrintBandMemory* memory = nullptr;
-  // The window mostly lends its own pixels (PrintBand::pixels): each band is first asked for
-  // with a canvas of no pixels, on which nothing is drawn, and the band's memory is made and
-  // filled only for a band the window then paints into the canvas, asked for again.
-  bool lends_pixels = false;
 };
 
 // Pixels read in place: rows `stride` pixels apart, 0x00RRGGBB. With `ink`, the band's pixel
@@ -69,22 +65,41 @@ inline BandPixels band_pixels_of(const Surface& surface) {
 }
 
 // One band as the window paints it: window pixel (x, y) lands on band pixel
-// (x - origin_x, y - origin_y). A window that already holds its picture in pixels of its own may
-// instead point `pixels` at the band's part of them (the canvas's size, band pixel (0, 0) first)
-// and leave the canvas alone: the band is then read where it stands. With `clear_after_reading`
-// the window's pixels are its own to change: when the window prints at 1:1, the pixels packed
-// for the tile (all of the band's but its last column and row, which are the next band's or lie
-// past the destination) are made the window's background again once the band is packed, so
-// that the window has blank pixels to paint next without filling them all.
-struct PrintBand {
-  Canvas* canvas = nullptr;
+// (x - origin_x, y - origin_y) of a band `width` x `height` pixels. The window paints into the
+// canvas band_canvas gives, the band's memory made the first time it is asked for. A window that
+// already holds its picture in pixels of its own may instead point `pixels` at the band's part of
+// them (the band's size, band pixel (0, 0) first) and ask for no canvas: the band is then read
+// where it stands and takes no memory. With `clear_after_reading` the window's pixels are its own
+// to change: when the window prints at 1:1, the pixels packed for the tile (all of the band's but
+// its last column and row, which are the next band's or lie past the destination) are made the
+// window's background again once the band is packed, so that the window has blank pixels to
+// paint next without filling them all.
+class PrintBand {
+ public:
+  PrintBand(int32_t band_width, int32_t band_height, int32_t band_origin_x,
+            int32_t band_origin_y, PrintBandMemory* memory)
+      : width(band_width), height(band_height), origin_x(band_origin_x),
+        origin_y(band_origin_y), memory_(memory) {}
+
+  int32_t width = 0;
+  int32_t height = 0;
   int32_t origin_x = 0;
   int32_t origin_y = 0;
   BandPixels pixels;
   // The same pixels as `pixels`, handed over writable by a window that asks for them back
   // blank; null for a window that does not.
   uint32_t* clear_after_reading = nullptr;
+
+ private:
+  // Reached only through band_canvas, so that no window paints into a band that has no memory.
+  friend Canvas* band_canvas(PrintBand* band);
+  PrintBandMemory* memory_ = nullptr;
+  Canvas canvas_;  // its target null until band_canvas makes the band's memory
 };
+
+// The canvas to paint the band into: the band's memory, filled with the window's background the
+// first time it is asked for.
+Canvas* band_canvas(PrintBand* band);
 
 // Callbacks: the window paints itself (non-zero when it did); progress gets the band index (from
 // 1), the band count and its object, and 0 cancels the job.

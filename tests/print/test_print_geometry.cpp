@@ -409,7 +409,7 @@ struct Painter {
 int paint_frame(void* object, PrintBand* band) {
   auto* painter = static_cast<Painter*>(object);
   ++painter->bands;
-  Canvas* c = band->canvas;
+  Canvas* c = band_canvas(band);
   c->pen.colour = 0;
   c->brush.kind = CANVAS_BRUSH_HOLLOW;
   const int ox = band->origin_x;
@@ -490,15 +490,16 @@ TEST_F(WindowImage, BlackOnWhiteGoesOutAsOneBitBandsPixelForPixel) {
 
 // A 1200 x 800 window at 1:1: a black frame over its left 1000 pixels and a black diagonal, so
 // that one band begins with ink and another with paper.
-int paint_frame_and_diagonal(void* object, PrintBand* band) {
-  ++static_cast<Painter*>(object)->bands;
-  Canvas* c = band->canvas;
+void draw_frame_and_diagonal(Canvas* c, int ox, int oy) {
   c->pen.colour = 0;
   c->brush.kind = CANVAS_BRUSH_HOLLOW;
-  const int ox = band->origin_x;
-  const int oy = band->origin_y;
   canvas_draw_rect(c, {-ox, -oy, 1000 - ox, 800 - oy});
   canvas_draw_line(c, -ox, -oy, 1200 - ox, 800 - oy);
+}
+
+int paint_frame_and_diagonal(void* object, PrintBand* band) {
+  ++static_cast<Painter*>(object)->bands;
+  draw_frame_and_diagonal(band_canvas(band), band->origin_x, band->origin_y);
   return 1;
 }
 
@@ -545,20 +546,16 @@ TEST_F(WindowImage, OnBlankPaperBandsGoOutAsStencilsOfTheSamePixels) {
 }
 
 // A window that holds the 1200 x 800 frame and diagonal in pixels of its own and lends them for
-// every band but those at `painted_x`, which it paints into the canvas once it has one.
+// every band but those at `painted_x`, which it paints.
 struct LendingWindow {
   Surface whole;
   int32_t painted_x = -1;
-  int asked = 0;
   int painted = 0;
 };
 
 int lend_frame_and_diagonal(void* object, PrintBand* band) {
   auto* w = static_cast<LendingWindow*>(object);
-  ++w->asked;
-  const Surface& target = *band->canvas->target;
   if (band->origin_x == w->painted_x) {
-    if (target.pixels.empty()) return 1;
     Painter ignored;
     ++w->painted;
     return paint_frame_and_diagonal(&ignored, band);
@@ -566,13 +563,13 @@ int lend_frame_and_diagonal(void* object, PrintBand* band) {
   const size_t stride = static_cast<size_t>(w->whole.width);
   band->pixels = BandPixels{w->whole.pixels.data() + stride * static_cast<size_t>(band->origin_y) +
                                 static_cast<size_t>(band->origin_x),
-                            target.width, target.height, stride};
+                            band->width, band->height, stride};
   return 1;
 }
 
-// A window that lends its pixels is asked first with a canvas of no pixels: the bands' memory is
-// made only for a band it paints into the canvas after all, and the bands are the same ink as
-// those of a window that paints every band.
+// A window that lends its pixels takes no memory for the bands: it is made only for a band the
+// window asks for the canvas of, and the bands are the same ink as those of a window that
+// paints every band.
 TEST_F(WindowImage, LentPixelsNeedNoBandMemoryAndPrintTheSameInk) {
   const PrintRect clip{0, 0, 2480, 3508};
   PrintJob* job = begin("painted.pdf");
@@ -593,16 +590,14 @@ TEST_F(WindowImage, LentPixelsNeedNoBandMemoryAndPrintTheSameInk) {
   own.whole.pixels.assign(1201 * 801, 0xFFFFFFu);
   Canvas canvas;
   canvas_init(&canvas, &own.whole);
-  PrintBand whole{&canvas, 0, 0, {}};
-  paint_frame_and_diagonal(&painter, &whole);
+  draw_frame_and_diagonal(&canvas, 0, 0);
   for (const int32_t painted_x : {-1, 1024}) {
     SCOPED_TRACE(painted_x);
     own.painted_x = painted_x;
-    own.asked = own.painted = 0;
+    own.painted = 0;
     const std::string name = "lent" + std::to_string(painted_x) + ".pdf";
     PrintBandMemory memory;
-    PrintableWindow window{1200, 800, 0, 0, 0xFFFFFF, true, &memory};
-    window.lends_pixels = true;
+    const PrintableWindow window{1200, 800, 0, 0, 0xFFFFFF, true, &memory};
     job = begin(name);
     ASSERT_EQ(print_window_image(&window, job, 100, 100, 1200, 800, clip, WindowPrintOptions{},
                                  lend_frame_and_diagonal, &own, nullptr, nullptr),
