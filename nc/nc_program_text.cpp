@@ -85,6 +85,16 @@ bool insert_program_text_line(NcProgramText* text, std::string_view line, bool a
 
 void clear_program_text(NcProgramText* text) { *text = NcProgramText{}; }
 
+NcTextMark mark_program_text(const NcProgramText& text) {
+  return {text.blocks.size(), text.blocks.empty() ? 0 : text.blocks.back().used, text.lines};
+}
+
+void take_program_text_back(NcProgramText* text, const NcTextMark& mark) {
+  text->blocks.resize(mark.blocks);
+  if (!text->blocks.empty()) text->blocks.back().used = mark.last_block_used;
+  text->lines = mark.lines;
+}
+
 std::string_view first_program_text_line(const NcProgramText& text) {
   if (text.lines == 0) return {};
   return std::string_view(text.blocks.front().bytes.get(), text.first_line_bytes);

@@ -2,7 +2,8 @@
 // command-line tool) or shows it from a file (the window's NC page). A list line spends a node
 // and often a heap block of its own on a line of twenty-odd bytes; here a line costs its bytes,
 // so that a long program takes a quarter of the memory, and of the fresh pages, that its list
-// would. The text grows in blocks: what it holds is never copied to make room.
+// would. The text grows in blocks: what it holds is never copied to make room. The block
+// exploder keeps the drawing it writes the same way.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,17 @@ bool append_program_text_line(NcProgramText* text, std::string_view line);
 bool insert_program_text_line(NcProgramText* text, std::string_view line, bool after_first);
 // Empties the text and gives its memory back.
 void clear_program_text(NcProgramText* text);
+
+// How far a text has come, to be taken back to.
+struct NcTextMark {
+  size_t blocks = 0;           // blocks held then
+  size_t last_block_used = 0;  // bytes of the last of them
+  int64_t lines = 0;
+};
+NcTextMark mark_program_text(const NcProgramText& text);
+// Drops the lines appended since the mark (none put in since), giving back the blocks made
+// for them.
+void take_program_text_back(NcProgramText* text, const NcTextMark& mark);
 
 // ---- Reading ----------------------------------------------------------------------------------
 // The first line ("" when there is none).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -26,7 +27,8 @@ struct Block {
 struct Exploder {
   std::map<std::string, Block> blocks;
   std::vector<std::string> stack;  // the blocks being expanded, outermost first
-  ExplodedText out;
+  NcProgramText out;
+  std::string line;  // the output line being written, its memory kept from line to line
   long entities = 0;
   bool paper_space = false;  // the top-level entity being expanded lies in a layout's paper space
   std::string error;
@@ -41,37 +43,18 @@ std::string upper(std::string_view s) {
   return u;
 }
 
-// The last piece of the output, with room for `bytes` more; a new one when it has none.
-std::string& piece_with_room(ExplodedText* text, size_t bytes) {
-  if (text->pieces.empty() || text->pieces.back().size() + bytes > EXPLODE_PIECE_BYTES) {
-    text->pieces.emplace_back();
-    text->pieces.back().reserve(std::max(EXPLODE_PIECE_BYTES, bytes));
-  }
-  return text->pieces.back();
+// Each code and value a line of the output: a large drawing's text is never copied to grow,
+// and takes no more fresh memory than it fills (a text grown by doubling touches about three
+// times its size).
+void put_line(Exploder* x, std::string_view line) {
+  x->line.assign(line);
+  x->line += '\n';
+  if (!append_program_text_line(&x->out, x->line)) throw std::bad_alloc();
 }
 
 void put(Exploder* x, int code, std::string_view value) {
-  const std::string number = std::to_string(code);
-  std::string& piece = piece_with_room(&x->out, number.size() + value.size() + 2);
-  piece += number;
-  piece += '\n';
-  piece += value;
-  piece += '\n';
-}
-
-// How far the output has come, to be taken back to.
-struct OutputMark {
-  size_t pieces = 0;
-  size_t last_piece_bytes = 0;
-};
-
-OutputMark mark_output(const ExplodedText& text) {
-  return {text.pieces.size(), text.pieces.empty() ? 0 : text.pieces.back().size()};
-}
-
-void take_output_back(ExplodedText* text, const OutputMark& mark) {
-  text->pieces.resize(mark.pieces);
-  if (!text->pieces.empty()) text->pieces.back().resize(mark.last_piece_bytes);
+  put_line(x, std::to_string(code));
+  put_line(x, value);
 }
 
 void put_number(Exploder* x, int code, double value) {
@@ -329,11 +312,11 @@ bool emit_entity(Exploder* x, const DxfEntity& e, const Affine3& map, const std:
   if (top_level) x->paper_space = dxf_int(e, 67) == 1;
   if (t == "INSERT" && top_level) {
     // An insert that cannot be expanded takes back what it wrote, and is named alone.
-    const OutputMark written = mark_output(x->out);
+    const NcTextMark written = mark_program_text(x->out);
     const long entities = x->entities;
     if (emit_insert(x, e, map, layer)) return true;
     if (x->odd_insert == nullptr) return false;
-    take_output_back(&x->out, written);
+    take_program_text_back(&x->out, written);
     x->entities = entities;
     x->stack.clear();
     const char* why = x->odd_insert;
@@ -389,7 +372,7 @@ void read_blocks(Exploder* x, DxfWalker* walker) {
 
 }  // namespace
 
-bool explode_dxf_text(std::string_view input, ExplodedText* output, std::string* error) {
+bool explode_dxf_text(std::string_view input, NcProgramText* output, std::string* error) {
   Exploder x;
   // The blocks first: a file may name them after its entities.
   DxfWalker walker;

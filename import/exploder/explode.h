@@ -8,10 +8,10 @@
 // reader's count, not drawn.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "nc/nc_program_text.h"
 
 constexpr int EXPLODE_MAX_DEPTH = 16;
 constexpr double EXPLODE_TOLERANCE = 0.001;  // millimetres, or drawing units without a unit
@@ -26,16 +26,8 @@ constexpr char EXPLODED_LARGE_GRID[] = "INSERT grid of more than 100,000 copies"
 constexpr char EXPLODED_DEEP_INSERT[] = "INSERT nested deeper than 16 levels";
 constexpr char EXPLODED_SELF_INSERT[] = "INSERT of a block that inserts itself";
 
-// The exploded file in pieces, in order, each of at most EXPLODE_PIECE_BYTES unless one value
-// alone is longer: a large drawing's text is never copied to grow, and takes no more fresh
-// memory than it fills (a text grown by doubling touches about three times its size).
-struct ExplodedText {
-  std::vector<std::string> pieces;
-};
-constexpr size_t EXPLODE_PIECE_BYTES = size_t{256} << 10;
-
 // False with *error set when the expansion is too large. A top-level insert whose expansion
 // meets a block that inserts itself, nesting deeper than 16 levels or a grid of more than
 // 100,000 copies is written as one entity named for it, the others expanded. Damaged entities are left out, as the reader leaves them out; the
 // header's drawing units ($INSUNITS) are kept.
-bool explode_dxf_text(std::string_view input, ExplodedText* output, std::string* error);
+bool explode_dxf_text(std::string_view input, NcProgramText* output, std::string* error);

@@ -33,7 +33,7 @@ int run_exploder(int argc, char** argv) {
   name_run_output(output_name);
   RunInput input;
   std::string input_text, error;
-  ExplodedText output;
+  NcProgramText output;
   // A DXF file is text: a stream holding a zero byte is none.
   const InputKind dxf_input = {DXF_MAX_FILE_BYTES, head_is_text, "a DXF file", false, nullptr, 1};
   if (take_run_input(input_name, dxf_input, "", &input, &error) != INPUT_OK) {
@@ -51,9 +51,9 @@ int run_exploder(int argc, char** argv) {
   const SaveResult saved = save_file_safely(
       output_name == "-" ? "/dev/stdout" : output_name,
       [&output](SaveFile* file) {
-        for (const std::string& piece : output.pieces)
-          if (!save_write_text(file, piece)) return false;
-        return true;
+        return visit_program_text(output, [file](std::string_view bytes) {
+          return save_write(file, bytes.data(), bytes.size());
+        });
       },
       &error);
   const int status = tell_output_saved("KR_X_DXF.EXE", output_name, saved, error);

@@ -41,7 +41,7 @@ inline int fuzz_import_input(int target, const uint8_t* data, size_t size, const
   }
   int result = 0;
   if (target == FUZZ_EXPLODER) {
-    ExplodedText out;
+    NcProgramText out;
     std::string error;
     result = explode_dxf_text(std::string_view(reinterpret_cast<const char*>(data), size), &out, &error) ? 0 : 1;
   } else if (target == FUZZ_TEMP_ITEMS) {

@@ -262,11 +262,13 @@ std::string block_of(const std::string& name, const std::string& entities) {
 
 // The exploded file as one text.
 bool explode_to_text(const std::string& input, std::string* out, std::string* error) {
-  ExplodedText exploded;
+  NcProgramText exploded;
   if (!explode_dxf_text(input, &exploded, error)) return false;
   out->clear();
-  for (const std::string& piece : exploded.pieces) *out += piece;
-  return true;
+  return visit_program_text(exploded, [out](std::string_view block) {
+    out->append(block);
+    return true;
+  });
 }
 
 std::string insert_of(const std::string& name, const char* layer = "0", const std::string& extra = "") {
@@ -307,7 +309,7 @@ TEST(Exploder, AnInsertTakenBackAcrossPiecesLeavesNothingOfIt) {
     return text;
   };
   // Each point writes some forty bytes: the block's copies alone span two pieces.
-  const int many = static_cast<int>(2 * EXPLODE_PIECE_BYTES / 40);
+  const int many = static_cast<int>(2 * NC_TEXT_BLOCK_BYTES / 40);
   const std::string drawing =
       block_file(block_of("A", points("inside", many) + insert_of("A")),
                  points("before", many) + insert_of("A") + points("after", 3));

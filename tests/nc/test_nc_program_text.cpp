@@ -48,6 +48,16 @@ std::string line_of(size_t length, char fill) {
   return line;
 }
 
+// Appends lines of these lengths, each of a letter of its own, and keeps them in `lines`.
+bool append_lines_of(NcProgramText* text, const std::vector<size_t>& lengths,
+                     std::vector<std::string>* lines) {
+  for (size_t k = 0; k < lengths.size(); ++k) {
+    lines->push_back(line_of(lengths[k], static_cast<char>('a' + k % 26)));
+    if (!append_program_text_line(text, lines->back())) return false;
+  }
+  return true;
+}
+
 TEST(NcProgramText, LinesOfEveryLengthWriteOutWholeAndInOrder) {
   constexpr size_t ROOM = NC_TEXT_BLOCK_BYTES;
   struct Case {
@@ -73,10 +83,7 @@ TEST(NcProgramText, LinesOfEveryLengthWriteOutWholeAndInOrder) {
     SCOPED_TRACE(c.name);
     NcProgramText text;
     std::vector<std::string> lines;
-    for (size_t k = 0; k < c.lengths.size(); ++k) {
-      lines.push_back(line_of(c.lengths[k], static_cast<char>('a' + k % 26)));
-      ASSERT_TRUE(append_program_text_line(&text, lines.back()));
-    }
+    ASSERT_TRUE(append_lines_of(&text, c.lengths, &lines));
     if (c.insert >= 0) {
       const std::string note = "(NOTE)\n";
       ASSERT_TRUE(insert_program_text_line(&text, note, c.insert == 1));
@@ -94,6 +101,45 @@ TEST(NcProgramText, LinesOfEveryLengthWriteOutWholeAndInOrder) {
     clear_program_text(&text);
     EXPECT_TRUE(blocks_of(text).empty());
     EXPECT_EQ(first_program_text_line(text), "");
+  }
+}
+
+// Lines taken back to a mark, wherever it falls against the blocks and however many blocks the
+// lines after it filled, leave the text as it was at the mark, and what is appended next follows
+// it there.
+TEST(NcProgramText, LinesTakenBackLeaveTheTextAsAtTheMark) {
+  constexpr size_t ROOM = NC_TEXT_BLOCK_BYTES;
+  struct Case {
+    const char* name;
+    std::vector<size_t> kept;   // lengths of the lines before the mark
+    std::vector<size_t> taken;  // lengths of the lines taken back
+  };
+  const Case cases[] = {
+      {"everything, from an empty text", {}, std::vector<size_t>(9000, 21)},
+      {"lines within the last block", {30, 40}, {5, 6}},
+      {"lines over several blocks", std::vector<size_t>(5000, 21), std::vector<size_t>(9000, 33)},
+      {"a line longer than a block", {7}, {ROOM * 2 + 3}},
+      {"the mark at a full block", {ROOM}, {4, ROOM}},
+      {"nothing", {9, 10}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NcProgramText text;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(append_lines_of(&text, c.kept, &lines));
+    const size_t blocks = text.blocks.size();
+    const NcTextMark mark = mark_program_text(text);
+    for (const size_t length : c.taken) ASSERT_TRUE(append_program_text_line(&text, line_of(length, '#')));
+    take_program_text_back(&text, mark);
+    EXPECT_EQ(text.blocks.size(), blocks);
+    lines.push_back(line_of(12, '+'));
+    ASSERT_TRUE(append_program_text_line(&text, lines.back()));
+    std::string whole, expected;
+    for (const std::string& b : blocks_of(text)) whole += b;
+    for (const std::string& l : lines) expected += l;
+    EXPECT_TRUE(whole == expected);
+    EXPECT_EQ(text.lines, static_cast<int64_t>(lines.size()));
+    EXPECT_EQ(first_program_text_line(text), lines.front());
   }
 }
 
