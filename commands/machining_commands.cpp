@@ -30,6 +30,7 @@
 #include "screen/pointer.h"
 #include "store/message_ids.h"
 #include "ui/dialog_form.h"
+#include "ui/form_pass.h"
 #include "ui/layer_list.h"
 #include "ui/message_box.h"
 #include "ui/one_number_form.h"
@@ -189,7 +190,6 @@ EventCode edit_change_row(int row) {
 
 void show_change_rows(bool filters) {
   const MassChange& m = g_mass_change;
-  begin_display_pass();
   skip_field_display();
   show_change_layer(m.new_layer);
   show_change_operation();
@@ -459,7 +459,6 @@ void show_tool_change_row(ToolRow r) {
 }
 
 void show_tool_change_rows() {
-  begin_display_pass();
   const int rows = area_dialog() ? FORM_CHANGE_FINISHING_FIELDS : FORM_CHANGE_CENTERLINE_FIELDS;
   for (int row = 0; row < rows; ++row) show_tool_change_row(tool_row(row));
   draw_ok_cancel();
@@ -599,19 +598,19 @@ int move_machining_group() {
 // ---- Re-ordering -------------------------------------------------------------------------------------
 
 EventCode reorder_options_field() {
-  MachiningCommandState& s = g_machining_commands;
-  const EventCode result = edit_current_field([](int row) -> EventCode {
+  EventCode (*const edit)(int row) = [](int row) -> EventCode {
     MachiningCommandState& m = g_machining_commands;
     if (row == REORDER_ROW_BY_LAYER) return edit_yes_no(&m.reorder_by_layer);
     if (row == REORDER_ROW_EITHER_END) return edit_yes_no(&m.reorder_either_end);
     return ok_cancel_field();
+  };
+  return field_pass_showing_values(edit, [] {
+    const MachiningCommandState& m = g_machining_commands;
+    skip_field_display();
+    show_text_value(NO_YES[m.reorder_by_layer != 0 ? 1 : 0], YES_NO_WIDTH);
+    show_text_value(NO_YES[m.reorder_either_end != 0 ? 1 : 0], YES_NO_WIDTH);
+    draw_ok_cancel();
   });
-  begin_display_pass();
-  skip_field_display();
-  show_text_value(NO_YES[s.reorder_by_layer != 0 ? 1 : 0], YES_NO_WIDTH);
-  show_text_value(NO_YES[s.reorder_either_end != 0 ? 1 : 0], YES_NO_WIDTH);
-  draw_ok_cancel();
-  return end_field_handler(result);
 }
 
 int reorder_items_command() {
@@ -625,15 +624,11 @@ int reorder_items_command() {
 // ---- Changes of many items ------------------------------------------------------------------------
 
 EventCode change_layer_field() {
-  const EventCode result = edit_current_field(edit_change_row);
-  show_change_rows(false);
-  return end_field_handler(result);
+  return field_pass_showing_values(edit_change_row, [] { show_change_rows(false); });
 }
 
 EventCode change_filter_field() {
-  const EventCode result = edit_current_field(edit_change_row);
-  show_change_rows(true);
-  return end_field_handler(result);
+  return field_pass_showing_values(edit_change_row, [] { show_change_rows(true); });
 }
 
 EventCode change_tool_field() { return tool_change_handler(); }

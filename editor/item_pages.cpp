@@ -173,7 +173,6 @@ EventCode edit_page_row(int row) {
 }
 
 void show_page() {
-  begin_display_pass();
   for (int row = 0; row < g_spec->rows; ++row) show_field(g_spec->field(row));
   if (g_spec->link_rows) show_link_nav_rows(g_spec->rows);
   else show_cam_rows();
@@ -266,7 +265,6 @@ EventCode edit_circle_point(int row) {
 }
 
 void show_circle_points() {
-  begin_display_pass();
   skip_field_display();
   for (const PointF& p : g_page.circle_points) {
     show_float_value(p.x, VALUE_WIDTH, LENGTH_FLAGS);

@@ -256,7 +256,6 @@ EventCode edit_header_row(int row) {
 
 void show_header_values() {
   const PanelValues& v = g_values;
-  begin_display_pass();
   show_string_value(v.name, NAME_WIDTH);
   show_choice_value(NO_YES, v.closed, 3);
   show_int_value(v.link_count, 6);
@@ -346,7 +345,6 @@ EventCode edit_link_row(int row) {
 void show_link_values() {
   const PanelValues& v = g_values;
   const LinkRecord* r = link_record();
-  begin_display_pass();
   show_link_type_value(r);
   show_int_value(g_panel.panel_link + 1, 6);
   show_node_kind_value(r);

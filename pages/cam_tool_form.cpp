@@ -481,7 +481,6 @@ void show_row(Field f) {
 }
 
 void show_rows() {
-  begin_display_pass();
   for (Field f : *g_form_state.rows) show_row(f);
   draw_ok_cancel();
 }

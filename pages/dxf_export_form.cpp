@@ -14,6 +14,7 @@
 #include "store/message_ids.h"
 #include "store/text_helpers.h"
 #include "ui/dialog_form.h"
+#include "ui/form_pass.h"
 #include "ui/layer_list.h"
 #include "ui/message_box.h"
 #include "ui/run_window.h"
@@ -105,10 +106,10 @@ EventCode edit_row(int row) {
 
 }  // namespace
 
-EventCode dxf_export_field() {
-  const EventCode result = edit_current_field(edit_row);
+namespace {
+
+void show_dxf_export_values() {
   const DxfExportForm& f = g_dxf_form;
-  begin_display_pass();
   skip_field_display();
   show_text_value(f.name.c_str(), NAME_WIDTH);
   show_text_value(f.folder.c_str(), FOLDER_WIDTH);
@@ -116,8 +117,11 @@ EventCode dxf_export_field() {
     show_choice_value(EXPORT_NO_YES, option != 0 ? 1 : 0, OPTION_WIDTH);
   show_float_value(g_job_settings.tolerance, TOLERANCE_WIDTH, FLOAT_UNITS);
   draw_ok_cancel();
-  return end_field_handler(result);
 }
+
+}  // namespace
+
+EventCode dxf_export_field() { return field_pass_showing_values(edit_row, show_dxf_export_values); }
 
 int dxf_export() {
   DxfExportForm& f = g_dxf_form;

@@ -169,6 +169,19 @@ EventCode entry_row(int row) {
   }
 }
 
+void show_entry_values() {
+  const CamParams& p = g_entry;
+  show_text_value(cut_type_names()[std::min<int>(p.operation, 6)], 16);
+  show_int_value(p.machining_group, 5);
+  show_float_or_unset(p.surface_z, 10, FLOAT_UNITS);
+  show_float_value(p.finishing.cut_depth, 10, FLOAT_UNITS);
+  show_float_or_unset(p.rapid_height, 10, FLOAT_UNITS);
+  skip_field_display();
+  show_int_value(p.finishing.tool_number, 5);
+  show_int_value(p.roughing.tool_number, 5);
+  show_text_value(p.operation != 0 ? "#####" : "", 5);
+}
+
 }  // namespace
 
 EventCode dxf_layer_entry_field() {
@@ -188,17 +201,7 @@ EventCode dxf_layer_entry_field() {
     g_entry_leave = ending;
     result = WINDOW_ACCEPT;
   }
-  const CamParams& p = g_entry;
-  begin_display_pass();
-  show_text_value(cut_type_names()[std::min<int>(p.operation, 6)], 16);
-  show_int_value(p.machining_group, 5);
-  show_float_or_unset(p.surface_z, 10, FLOAT_UNITS);
-  show_float_value(p.finishing.cut_depth, 10, FLOAT_UNITS);
-  show_float_or_unset(p.rapid_height, 10, FLOAT_UNITS);
-  skip_field_display();
-  show_int_value(p.finishing.tool_number, 5);
-  show_int_value(p.roughing.tool_number, 5);
-  show_text_value(p.operation != 0 ? "#####" : "", 5);
+  show_every_field(show_entry_values);
   return end_field_handler(result);
 }
 

@@ -13,6 +13,7 @@
 #include "screen/main_form.h"
 #include "store/text_helpers.h"
 #include "ui/dialog_form.h"
+#include "ui/form_pass.h"
 #include "ui/layer_list.h"
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
@@ -173,10 +174,10 @@ const char* listed(const char* const* names, uint8_t count, uint8_t index) {
 
 const std::string& import_form_path() { return g_path; }
 
-EventCode import_options_field() {
-  const EventCode result = edit_current_field(options_row);
+namespace {
+
+void show_import_options() {
   const ImportOptions& o = options();
-  begin_display_pass();
   skip_field_display();
   show_text_value(listed(FILE_TYPES, FILE_TYPE_COUNT, o.file_type), TYPE_WIDTH);
   show_text_value(g_path.c_str(), FILE_WIDTH);
@@ -187,13 +188,10 @@ EventCode import_options_field() {
   show_float_value(o.join_tolerance, TOLERANCE_WIDTH, FLOAT_UNITS);
   show_choice_value(IMPORT_NO_YES, o.optimise != 0 ? 1 : 0, YES_NO_WIDTH);
   draw_ok_cancel();
-  return end_field_handler(result);
 }
 
-EventCode import_drawing_field() {
-  const EventCode result = edit_current_field(dxf_row);
+void show_import_drawing_options() {
   const ImportOptions& o = options();
-  begin_display_pass();
   skip_field_display();
   show_text_value(g_path.c_str(), FILE_WIDTH);
   show_choice_value(IMPORT_NO_YES, o.join != 0 ? 1 : 0, YES_NO_WIDTH);
@@ -201,7 +199,16 @@ EventCode import_drawing_field() {
   show_choice_value(IMPORT_NO_YES, o.optimise != 0 ? 1 : 0, YES_NO_WIDTH);
   show_text_value("\vEnter\023: layer names", LAYER_WIDTH);
   draw_ok_cancel();
-  return end_field_handler(result);
+}
+
+}  // namespace
+
+EventCode import_options_field() {
+  return field_pass_showing_values(options_row, show_import_options);
+}
+
+EventCode import_drawing_field() {
+  return field_pass_showing_values(dxf_row, show_import_drawing_options);
 }
 
 int run_import_form(int mode) {

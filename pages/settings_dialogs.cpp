@@ -16,6 +16,7 @@
 #include "records/preferences.h"
 #include "store/message_ids.h"
 #include "ui/dialog_form.h"
+#include "ui/form_pass.h"
 #include "ui/page_entries.h"
 #include "ui/run_window.h"
 #include "ui/settings_fields.h"
@@ -309,10 +310,10 @@ void follow_settings_units_in_drawing_window(uint8_t items_units) {
   });
 }
 
-EventCode job_options_field() {
-  const EventCode result = edit_current_field(job_options_row);
+namespace {
+
+void show_job_options() {
   const JobSettings& job = g_job_settings;
-  begin_display_pass();
   skip_field_display();
   show_text_value(listed(CUT_TYPES, CUT_TYPE_COUNT, job.new_item_cut_type), CUT_WIDTH);
   show_text_value(listed(CUT_TYPES, CUT_TYPE_COUNT, job.text_cut_type), CUT_WIDTH);
@@ -321,7 +322,12 @@ EventCode job_options_field() {
   show_text_value(g_preferences.new_item_text.c_str(), TEXT_WIDTH);
   show_text_value(listed(UNITS, 2, job.units), UNITS_WIDTH);
   draw_ok_cancel();
-  return end_field_handler(result);
+}
+
+}  // namespace
+
+EventCode job_options_field() {
+  return field_pass_showing_values(job_options_row, show_job_options);
 }
 
 int edit_job_options() {
@@ -345,13 +351,13 @@ int edit_job_options() {
   return accepted;
 }
 
-EventCode preferences_field() {
-  const EventCode result = edit_current_field(preferences_row);
+namespace {
+
+void show_preferences() {
   const Preferences& p = g_preferences;
   const JobSettings& d = p.default_job;
   // The lengths of a new job's settings are in the unit new jobs get.
   g_field.units = d.units;
-  begin_display_pass();
   skip_field_display();
   skip_field_display();
   show_text_value(listed(START_PAGES, START_PAGE_COUNT, p.start_page_choice), START_PAGE_WIDTH);
@@ -374,7 +380,12 @@ EventCode preferences_field() {
   show_units_behind(NUMBER_WIDTH, FLOAT_FEED_UNITS);
   show_text_value(listed(UNITS, 2, d.units), UNITS_WIDTH);
   draw_ok_cancel();
-  return end_field_handler(result);
+}
+
+}  // namespace
+
+EventCode preferences_field() {
+  return field_pass_showing_values(preferences_row, show_preferences);
 }
 
 // The machining defaults follow the unit of new jobs: defaults the user never changed become
@@ -440,9 +451,9 @@ int edit_preferences() {
   return 1;
 }
 
-EventCode grid_options_field() {
-  const EventCode result = edit_current_field(grid_row);
-  begin_display_pass();
+namespace {
+
+void show_grid_options() {
   skip_field_display();
   skip_field_display();
   show_text_value(listed(THREE_STATES, 3, g_grid.three_state), THREE_STATE_WIDTH);
@@ -455,8 +466,11 @@ EventCode grid_options_field() {
   show_choice_value(OFF_ON, g_grid.grid_display != 0 ? 1 : 0, SETTINGS_YES_NO_WIDTH);
   show_float_value(g_grid.grid_step, NUMBER_WIDTH, FLOAT_UNITS);
   draw_ok_cancel();
-  return end_field_handler(result);
 }
+
+}  // namespace
+
+EventCode grid_options_field() { return field_pass_showing_values(grid_row, show_grid_options); }
 
 int grid_options_dialog() {
   fill_grid_copy();

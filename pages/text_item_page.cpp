@@ -402,7 +402,6 @@ void show_text_row(int row) {
 }
 
 void show_page() {
-  begin_display_pass();
   for (int row = 0; row < TEXT_PAGE_ROWS; ++row) show_text_row(row);
   show_cam_rows();
 }

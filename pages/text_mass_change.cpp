@@ -19,6 +19,7 @@
 #include "text/text_layout.h"
 #include "text/text_numbering.h"
 #include "ui/dialog_form.h"
+#include "ui/form_pass.h"
 #include "ui/message_box.h"
 #include "ui/page_entries.h"
 #include "ui/layer_list.h"
@@ -423,10 +424,10 @@ int change_text_parameters() {
   return changed;
 }
 
-EventCode space_apart_field() {
-  const EventCode result = edit_current_field(edit_space_row);
+namespace {
+
+void show_space_values() {
   const TextChangeOptions& o = g_text_change;
-  begin_display_pass();
   skip_field_display();
   show_float_value(o.x_step, VALUE_WIDTH, FLOAT_UNITS);
   show_float_value(o.y_step, VALUE_WIDTH, FLOAT_UNITS);
@@ -434,13 +435,10 @@ EventCode space_apart_field() {
   skip_field_display();
   show_filter();
   draw_ok_cancel();
-  return end_field_handler(result);
 }
 
-EventCode change_parameters_field() {
-  const EventCode result = edit_current_field(edit_change_row);
+void show_change_values() {
   const TextChangeOptions& o = g_text_change;
-  begin_display_pass();
   skip_field_display();
   for (int field = CHANGE_CUT_WIDTH; field < CHANGE_FIELD_COUNT; ++field) {
     if (field == 7) {
@@ -456,7 +454,16 @@ EventCode change_parameters_field() {
   skip_field_display();
   show_filter();
   button_bar_field(RESET_BAR, RESET_BAR_LETTERS, -1);
-  return end_field_handler(result);
+}
+
+}  // namespace
+
+EventCode space_apart_field() {
+  return field_pass_showing_values(edit_space_row, show_space_values);
+}
+
+EventCode change_parameters_field() {
+  return field_pass_showing_values(edit_change_row, show_change_values);
 }
 
 int space_text_items_command() {

@@ -657,12 +657,16 @@ EventCode pass_over_field() {
   return f.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN;
 }
 
-void show_every_field(void (*show)()) {
+void draw_every_value(void (*show)()) {
   std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
   begin_display_pass();
   show();
-  g_field.values_shown = show;
   if (g_windows.active != nullptr) g_windows.active->draw_values = show;
+}
+
+void show_every_field(void (*show)()) {
+  draw_every_value(show);
+  g_field.values_shown = show;
 }
 
 EventCode end_field_handler(EventCode result) {

@@ -456,8 +456,8 @@ void repaint_form_under_entry() {
   const int row = g_entry.row + form->top_row - owner.top_row;
   const int column = g_entry.column + form->left_column - owner.left_column;
   owner = {form->top_row, form->left_column};
-  // The form's handler draws every value in a first pass of its own; what it keeps of the
-  // field being typed in is the running pass's, put back whole.
+  // The form is drawn again by what drew its values last, its handler not run; the field
+  // display of the pass typing in it is put back whole.
   const FieldDisplay kept = g_field;
   redraw_window_below();
   g_field = kept;

@@ -175,16 +175,17 @@ void draw_info_line() {
   }
 }
 
-void show_rows() {
+// The information line is built anew when a row of the name or the folder is to be drawn.
+void build_info_for_flagged_rows() {
   const bool rebuild =
       std::any_of(g_field.redraw.begin(),
                   g_field.redraw.begin() + std::min<size_t>(g_field.redraw.size(), ROW_FOLDER + 1),
                   [](uint8_t flag) { return flag != 0; });
-  if (rebuild) {
-    g_file_name_dialog.info = build_info_line(g_file_name_dialog.record.full_path);
-    draw_info_line();
-  }
-  begin_display_pass();
+  if (rebuild) g_file_name_dialog.info = build_info_line(g_file_name_dialog.record.full_path);
+}
+
+void show_rows() {
+  draw_info_line();
   skip_field_display();
   show_text_value(g_dialog_run.base.c_str(), SHOWN_WIDTH);
   show_text_value(g_dialog_run.extension.c_str(), EXTENSION_CAPACITY - 1);
@@ -311,7 +312,8 @@ EventCode file_name_dialog_fields() {
   } else if (result < 0 || result == FORM_FIRST_PASS) {
     take_record();
   }
-  show_rows();
+  build_info_for_flagged_rows();
+  show_every_field(show_rows);
   return end_field_handler(result);
 }
 

@@ -1,7 +1,5 @@
 #include "ui/form_pass.h"
 
-#include <algorithm>
-
 #include "screen/main_form.h"
 #include "screen/screen_attributes.h"
 #include "ui/dialog_form.h"
@@ -11,10 +9,7 @@ EventCode field_pass_showing_values(EventCode (*edit)(int row), void (*show)()) 
   const auto draw_values = [show] {
     if (g_windows.active != nullptr)
       set_colour_base(g_windows.active->options & WINDOW_OPTION_COLOUR_MASK);
-    std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
-    begin_display_pass();
-    show();
-    if (g_windows.active != nullptr) g_windows.active->draw_values = show;
+    draw_every_value(show);
   };
   if (result == EVENT_REDRAW) {
     // The repaint draws the labels anew: the values follow it.

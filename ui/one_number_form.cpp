@@ -2,6 +2,7 @@
 
 #include "store/message_ids.h"
 #include "ui/dialog_form.h"
+#include "ui/form_pass.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
 
@@ -15,7 +16,7 @@ static_assert(FORM_MACHINING_GROUP_FIELDS == ROW_NUMBER + 1);
 }  // namespace
 
 EventCode one_number_dialog_field() {
-  const EventCode result = edit_current_field([](int row) -> EventCode {
+  EventCode (*const edit)(int row) = [](int row) -> EventCode {
     if (row != ROW_NUMBER) return ok_cancel_field();
     const int32_t before = g_dialog_number;
     const EventCode r = edit_value_field({&g_dialog_number, 0}, FIELD_LONG, FIELD_OPTIONS_USUAL,
@@ -24,10 +25,10 @@ EventCode one_number_dialog_field() {
                                    g_dialog_number_range.most, r))
       return refused_entry_result(r);
     return r;
+  };
+  return field_pass_showing_values(edit, [] {
+    skip_field_display();
+    show_int_value(g_dialog_number, NUMBER_FIELD_WIDTH);
+    draw_ok_cancel();
   });
-  begin_display_pass();
-  skip_field_display();
-  show_int_value(g_dialog_number, NUMBER_FIELD_WIDTH);
-  draw_ok_cancel();
-  return end_field_handler(result);
 }

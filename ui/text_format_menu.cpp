@@ -10,6 +10,7 @@
 #include "text/text_items.h"
 #include "text/text_layout.h"
 #include "ui/dialog_form.h"
+#include "ui/form_pass.h"
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
@@ -111,13 +112,12 @@ int ask_kerning_value(int current_percent) {
 }
 
 EventCode format_form_field() {
-  const EventCode result = edit_current_field(edit_row);
-  begin_display_pass();
-  skip_field_display();
-  show_int_value(g_format_menu.size_percent, VALUE_WIDTH);
-  show_int_value(g_format_menu.raise_percent, VALUE_WIDTH);
-  draw_ok_cancel();
-  return end_field_handler(result);
+  return field_pass_showing_values(edit_row, [] {
+    skip_field_display();
+    show_int_value(g_format_menu.size_percent, VALUE_WIDTH);
+    show_int_value(g_format_menu.raise_percent, VALUE_WIDTH);
+    draw_ok_cancel();
+  });
 }
 
 int text_format_menu() {

@@ -376,15 +376,7 @@ void redraw_window_below() {
   store_window_state();
   TextLine* was_active = g_windows.active_node;
   activate_window(g_windows.stack.back());
-  TextWindow* below = g_windows.active;
-  if (below != nullptr && below->line_drawer == no_line_hook && below->draw_values == nullptr &&
-      below->placement.place != nullptr) {
-    // A form whose handler keeps no drawer of its values: its first pass draws them.
-    below->line_drawer = draw_window_line;
-    g_windows.line_drawer = draw_window_line;
-    draw_window_frame(0);
-    if (g_windows.key_filter != nullptr) g_windows.key_filter();
-  } else if (draw_active_window_again()) {
+  if (draw_active_window_again()) {
     // The field being typed in is the form's cursor row: its help line is the one shown.
     show_cursor_help();
   }
