@@ -657,11 +657,15 @@ EventCode pass_over_field() {
   return f.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN;
 }
 
-void draw_every_value(void (*show)()) {
-  std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
+void draw_flagged_values(void (*show)()) {
   begin_display_pass();
   show();
   if (g_windows.active != nullptr) g_windows.active->draw_values = show;
+}
+
+void draw_every_value(void (*show)()) {
+  std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
+  draw_flagged_values(show);
 }
 
 void show_every_field(void (*show)()) {

@@ -255,8 +255,11 @@ EventCode edit_current_field(EventCode (*edit)(int row));
 // that had them and 0 is returned, so that no neighbour of the clicked row takes the keys
 // unasked.
 EventCode pass_over_field();
-// Every row's value drawn by show(), which the form's window keeps as the drawer of its values:
-// a resize that finds another window over the form draws them again by it, the handler not run.
+// The values of the rows flagged for drawing drawn by show(), which the form's window keeps as
+// the drawer of its values: a resize that finds another window over the form draws every value
+// again by it, the handler not run.
+void draw_flagged_values(void (*show)());
+// Every row's value drawn by show(), kept as the window's drawer (draw_flagged_values).
 void draw_every_value(void (*show)());
 // The display pass of a handler that shows every row after each field: show() draws them all
 // (draw_every_value), and again after the form is repainted when the handler's

@@ -2,7 +2,6 @@
 
 #include "store/message_ids.h"
 #include "ui/dialog_form.h"
-#include "ui/form_pass.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
 
@@ -26,9 +25,12 @@ EventCode one_number_dialog_field() {
       return refused_entry_result(r);
     return r;
   };
-  return field_pass_showing_values(edit, [] {
+  const EventCode result = edit_current_field(edit);
+  // Only a changed number is drawn again.
+  draw_flagged_values([] {
     skip_field_display();
     show_int_value(g_dialog_number, NUMBER_FIELD_WIDTH);
     draw_ok_cancel();
   });
+  return end_field_handler(result);
 }
