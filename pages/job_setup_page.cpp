@@ -361,6 +361,18 @@ void draw_job_setup_page() {
   show_job_file_field(r != nullptr ? r->folder : "", JOB_SETUP_FOLDER);
 }
 
+namespace {
+
+// What the form shows: every row's value and the surface picture of its cursor row. A redraw of
+// the form where it stands (a resize under a window over it) shows the picture too.
+void show_job_setup_form() {
+  show_job_setting_rows();
+  const TextWindow* w = g_windows.active;
+  show_surface_picture(job_setup_row_picture(g_job_settings, w != nullptr ? w->cursor_row : 0));
+}
+
+}  // namespace
+
 EventCode job_setup_field() {
   g_job_settings.surface_flag &= ~0x40000;
   const EventCode first = begin_field_handler();
@@ -369,7 +381,7 @@ EventCode job_setup_field() {
     // take the job's surface.
     g_job_setup.laid_out = g_job_setup.entries;
     set_surface_row_labels(FIRST_SURFACE_ROW);
-    show_every_field(show_job_setting_rows);
+    show_every_field(show_job_setup_form);
     return end_field_handler(first);
   }
   const TextWindow* w = g_windows.active;
@@ -402,7 +414,7 @@ EventCode job_setup_field() {
     end_dialog(EVENT_REDRAW);
     return end_field_handler(KEY_ESC);
   }
-  show_every_field(show_job_setting_rows);
+  show_every_field(show_job_setup_form);
   return end_field_handler(result);
 }
 
@@ -487,6 +499,7 @@ static void place_job_setup_form() {
   const int columns = g_display.presets[FACE_ROLE_NORMAL].last_column;
   g_field.next_form_place.top_row = top;
   g_field.next_form_place.left_column = std::max((columns - FORM_WIDTH) / 2, 1);
+  if (s.windows_over_form) return;
   if (s.help_above_form) route_help_above_form();
   else g_windows.help_box_row = s.help_routing;
 }

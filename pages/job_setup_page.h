@@ -59,6 +59,9 @@ struct JobSetupState {
   EventCode exit_event = 0; // why the dialog ended: 0 the page is left, 5001 draw it again
   bool help_above_form = false;  // the form reaches the screen's foot, its help line in row 4
   int16_t help_routing = 0;  // where help lines went before the form took the row above it
+  // Windows of their own run over the form with their help lines at the foot: placing the form
+  // again (a resize) leaves the help lines where they are.
+  bool windows_over_form = false;
 };
 extern JobSetupState g_job_setup;
 
@@ -66,14 +69,17 @@ extern JobSetupState g_job_setup;
 // at the screen's foot, as everywhere else.
 template <class Work>
 void with_help_at_foot(Work work) {
+  const bool over = g_job_setup.windows_over_form;
+  g_job_setup.windows_over_form = true;
   if (!g_job_setup.help_above_form) {
     work();
-    return;
+  } else {
+    const int16_t routing = g_windows.help_box_row;
+    g_windows.help_box_row = 0;
+    work();
+    g_windows.help_box_row = routing;
   }
-  const int16_t routing = g_windows.help_box_row;
-  g_windows.help_box_row = 0;
-  work();
-  g_windows.help_box_row = routing;
+  g_job_setup.windows_over_form = over;
 }
 
 void reset_job_setup_page();

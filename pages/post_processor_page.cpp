@@ -281,18 +281,20 @@ int post_pointer_row() {
   return g_pointer.wanted_y / std::max<int>(1, g_display.current.cell_height);
 }
 
-TextLine* open_post_list_window() {
+// The list's place by the screen's size: centred, half the screen's rows high within its
+// bounds; the rule it opens by and is placed by again at each resize.
+void place_post_list(TextWindow* w) {
   const CellMetrics& cells = g_display.presets[FACE_ROLE_NORMAL];
   const int rows = std::clamp(cells.last_row / 2 - 1, LIST_MIN_ROWS, LIST_MAX_ROWS);
   const int left = std::max(1, (cells.last_column - LIST_WIDTH) / 2);
   const int top = std::max(1, (cells.last_row - rows) / 2);
+  set_list_rectangle(w, top, left, top + rows - 1, left + LIST_WIDTH);
+}
+
+TextLine* open_post_list_window() {
   push_list();
   g_lists.current = g_post_processors.list;
   TextLine* node = create_window(nullptr, {
-                                              .top_row = top,
-                                              .left_column = left,
-                                              .bottom_row = top + rows - 1,
-                                              .right_column = left + LIST_WIDTH,
                                               .flags = WINDOW_KEEP_UNDER | 0x3,
                                               .key_filter = post_list_key,
                                               .line_drawer = draw_window_line,
@@ -307,6 +309,7 @@ TextLine* open_post_list_window() {
   pop_list();
   if (node == nullptr) return nullptr;
   g_post_processors.list = LineList{};
+  place_by_rule(node, place_post_list);
   TextWindow* w = window_of(node);
   w->help_texts[0] = POST_LIST_HELP;
   w->help_texts[1] = POST_LIST_LEGEND;

@@ -463,12 +463,18 @@ void open_on_tool_number(TextWindow* w, int number) {
   }
 }
 
-// The list as it opens: its tools in the job's units, and wide enough for its title in the faces
-// of the present display mode.
+// The list's place: its own columns widened until its title fits in the face of the display mode
+// the screen's size gives; the rule it opens by and is placed by again at each resize.
+void place_tool_list(TextWindow* w) {
+  set_list_rectangle(w, w->top_row, TOOL_LIST_LEFT_COLUMN, w->bottom_row, TOOL_LIST_RIGHT_COLUMN);
+  fit_window_to_title(g_tool_list_page.window);
+}
+
+// The list as it opens: its tools in the job's units, placed by its rule.
 void open_tool_list(TextLine* node) {
   match_tool_list_to_job_units();
   g_tool_list_page.pending = 0;
-  fit_window_to_title(node);
+  place_by_rule(node, place_tool_list);
 }
 
 }  // namespace

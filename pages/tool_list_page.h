@@ -10,6 +10,10 @@
 constexpr char TOOL_LIST_HELP[] =
     "\vRight\x13 or a letter opens the tool,  \vDel\x13 deletes it,  \vEnter\x13 takes it.";
 
+// The list's columns before its title widens it.
+constexpr int TOOL_LIST_LEFT_COLUMN = 32;
+constexpr int TOOL_LIST_RIGHT_COLUMN = 56;
+
 // Dialog rows, in the catalogue form's field order.
 enum ToolRecordRow {
   TOOL_ROW_NAME = 0,

@@ -364,7 +364,8 @@ void create_tool_list() {
   clear_current_list();
   g_startup.tool_list_window =
       create_window(nullptr, {
-          .top_row = 11, .left_column = 32, .bottom_row = 24, .right_column = 56, .flags = 0x4013,
+          .top_row = 11, .left_column = TOOL_LIST_LEFT_COLUMN, .bottom_row = 24,
+          .right_column = TOOL_LIST_RIGHT_COLUMN, .flags = 0x4013,
           .key_filter = tool_list_key, .line_drawer = draw_check_list_line, .with_file = true,
           .options = 316, .legend = TOOL_LIST_LEGEND, .wrap_width = 125, .title = TOOL_LIST_TITLE,
           .list_options = 0x22004024,
@@ -718,7 +719,8 @@ void relayout_page_windows() {
   set_window_bounds(g_startup.side_panel_window, 32, g_view.side_panel_column,
                     g_display.presets[FACE_ROLE_MENU].last_column);
   set_window_bounds(g_startup.font_list_window, 0, normal.last_column - 26, normal.last_column - 5);
-  set_window_bounds(g_startup.tool_list_window, 0, 32, 56);
+  set_window_bounds(g_startup.tool_list_window, 0, TOOL_LIST_LEFT_COLUMN,
+                    TOOL_LIST_RIGHT_COLUMN);
   utilities_layout();
 }
 

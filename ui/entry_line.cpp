@@ -812,8 +812,9 @@ EventCode pick_list_key_filter() {
         cursor_to_pointer_y(g_pointer.wanted_y);
         return WINDOW_ACCEPT;
       }
+      // A resize taken while the list waits: the run loop draws it again where its rule put it.
       case KEY_UP: case KEY_DOWN: case KEY_PGUP: case KEY_PGDN: case KEY_HOME: case KEY_END:
-      case KEY_CTRL_PGUP: case KEY_CTRL_PGDN: return code;
+      case KEY_CTRL_PGUP: case KEY_CTRL_PGDN: case EVENT_REDRAW: return code;
       default: break;
     }
     if (code <= ' ' || code >= 256) continue;
@@ -835,6 +836,40 @@ EventCode pick_list_key_filter() {
   }
 }
 
+// The pick list's rectangle from the cell its first line starts at: as many rows as it has
+// lines, a few rows kept free under it, as wide as its widest line.
+void set_pick_rectangle(TextWindow* w, int row, int column) {
+  int count = 0;
+  for (const TextLine* line = w->first_line; line != nullptr; line = line->next) ++count;
+  const int last_row = metrics_for_font_mode(w->font_mode).last_row;
+  const int top = std::max(1, std::min(row, last_row - PICK_ROWS_KEPT_FREE));
+  const int bottom = std::max(top, std::min(top + count - 1, last_row - PICK_ROWS_BELOW));
+  set_rectangle(w, top, column, bottom, column + w->placement.width);
+}
+
+// The window a list was opened over: the one pushed just before it (the top of the stack while
+// the list is not on it: it is the active window, or about to be), or null.
+const TextWindow* window_under(const TextWindow* w) {
+  const auto& stack = g_windows.stack;
+  for (size_t k = stack.size(); k-- > 0;)
+    if (window_of(stack[k]) == w) return k > 0 ? window_of(stack[k - 1]) : nullptr;
+  return !stack.empty() ? window_of(stack.back()) : nullptr;
+}
+
+// A pick list opened over a form (a field's choices) stands at the field's cell wherever the form
+// is placed: its rule's numbers are the cells, in the form's face, from the form's corner to the
+// list's first cell (the faces' cells change with the screen's size).
+void place_pick_list_on_form(TextWindow* w) {
+  const TextWindow* form = window_under(w);
+  if (form == nullptr) return;
+  const CellMetrics theirs = metrics_for_font_mode(form->font_mode);
+  const CellMetrics mine = metrics_for_font_mode(w->font_mode);
+  if (mine.cell_height <= 0 || mine.cell_width <= 0) return;
+  const int y = (form->top_row + w->placement.top) * theirs.cell_height;
+  const int x = (form->left_column + w->placement.left) * theirs.cell_width;
+  set_pick_rectangle(w, y / mine.cell_height, x / mine.cell_width);
+}
+
 }  // namespace
 
 int pick_from_strings(const char* const* strings, const char* title, int row, int column,
@@ -852,15 +887,8 @@ int pick_from_strings(const char* const* strings, const char* title, int row, in
     if (strings[count][0] == THIRD_COLOUR) line->kind |= PICK_THIRD_COLOUR_KIND;
     widest = std::max(widest, display_length(strings[count]));
   }
-  const CellMetrics cells = (window_flags & PICK_LIST_MEDIUM) != 0
-                                ? g_display.presets[FACE_ROLE_MENU]
-                                : g_display.presets[FACE_ROLE_NORMAL];
-  const int last_row = cells.last_row;
-  const int top = std::max(1, std::min(row, last_row - PICK_ROWS_KEPT_FREE));
-  const int bottom = std::min(top + count - 1, last_row - PICK_ROWS_BELOW);
   TextLine* node = create_window(nullptr, {
-      .top_row = top, .left_column = column, .bottom_row = bottom,
-      .right_column = column + widest, .flags = window_flags | WINDOW_KEEP_UNDER | 0x3,
+      .flags = window_flags | WINDOW_KEEP_UNDER | 0x3,
       .key_filter = pick_list_key_filter, .line_drawer = draw_window_line,
       .options = PICK_LIST_OPTIONS, .wrap_width = PICK_LIST_WRAP, .title = title,
       .list_options = LIST_OPTION_FIRST_AREA,
@@ -869,6 +897,22 @@ int pick_from_strings(const char* const* strings, const char* title, int row, in
   if (node == nullptr) {
     pop_active_window();
     return -1;
+  }
+  TextWindow* w = window_of(node);
+  w->placement.width = static_cast<int16_t>(widest);
+  const TextWindow* form = window_under(w);
+  if (form != nullptr && form->placement.place != nullptr) {
+    // Over a window placed by a rule (a form): the list keeps the field's cell in it, and a
+    // resize places it there again.
+    const CellMetrics theirs = metrics_for_font_mode(form->font_mode);
+    const CellMetrics mine = metrics_for_font_mode(w->font_mode);
+    w->placement.top = static_cast<int16_t>(
+        row * mine.cell_height / std::max<int>(theirs.cell_height, 1) - form->top_row);
+    w->placement.left = static_cast<int16_t>(
+        column * mine.cell_width / std::max<int>(theirs.cell_width, 1) - form->left_column);
+    place_by_rule(node, place_pick_list_on_form);
+  } else {
+    set_pick_rectangle(w, row, column);
   }
   activate_window(node);
   const int chosen = std::clamp(preselected, 0, count - 1);

@@ -14,6 +14,7 @@
 #include "ui/popups.h"
 #include "ui/run_window.h"
 #include "ui/text_window.h"
+#include "ui/text_window_internal.h"
 #include "ui/window_frames.h"
 
 ListState g_list;
@@ -444,6 +445,18 @@ TextLine* run_list_over_screen(TextLine* node) {
   g_run.last_framed_window = nullptr;
   pop_active_window();
   return chosen;
+}
+
+void place_by_rule(TextLine* node, void (*rule)(TextWindow* window)) {
+  TextWindow* w = window_of(node);
+  if (w == nullptr || rule == nullptr) return;
+  w->placement.place = rule;
+  rule(w);
+  if (w == g_windows.active) compute_window_pixels();
+}
+
+void set_list_rectangle(TextWindow* w, int top, int left, int bottom, int right) {
+  set_rectangle(w, top, left, bottom, right);
 }
 
 // ---- List position memory -------------------------------------------------------------------

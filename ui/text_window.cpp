@@ -601,6 +601,8 @@ void keep_open_window(TextLine* node) {
   if (w == nullptr) return;
   if (w->placement.place != nullptr) {
     w->placement.place(w);
+    // A list made lower keeps its cursor line in sight.
+    if (w->cursor_row >= w->rows) w->cursor_row = static_cast<int16_t>(std::max(w->rows - 1, 0));
     w->font_mode = font_mode_for(w->flags, w->options);
     if (w == g_windows.active) {
       // The active window's cells, face and help line follow its new place at once.

@@ -205,20 +205,28 @@ const Kind KINDS[] = {
      "key Esc\nwait 500\n", false, false, nullptr, nullptr, "key Esc\nwait 300\n", false,
      Compare::BESIDE_DRAWING, 0.01, 2},
     // The post-processor form beside the list of NC formats, by the screen's width, and a tool's
-    // form under the tool list: every window under each (the Job setup page and its form, the
-    // list of NC formats, the tool list) is drawn again for the new size, and the form stands in
-    // the same cells. The whole screen is held to its share: a list keeps the cells it stood in
-    // (the rule of a resize for a window with no placing rule) where one opened at the size is
-    // placed by the size, and the page's surface picture and the list's help box stand only
-    // once their window acts again (0.40 and 0.11 of the screen where the windows under the
-    // form were not drawn again).
+    // form under the tool list: every window under each (the Job setup page and its form with
+    // its surface picture, the list of NC formats and the tool list, each placed by its opening
+    // rule) is drawn again for the new size, the form stands in the same cells and the help
+    // line stays at the foot. The whole screen is held to its share: the list's help box over
+    // the page and the Job setup form's help row above it stand only once their window acts
+    // again (0.40 and 0.11 of the screen where the windows under the form were not drawn again;
+    // 0.154 with the help line moved and the list's box missing).
     {"Post-processor form", "{JOB}wait 800\nkey Enter\nwait 300\nkey Right\nwait 500\n",
      "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
-     nullptr, "", false, Compare::WHOLE, 0.16, 2, false, "Coordinates:"},
+     nullptr, "", false, Compare::WHOLE, 0.13, 2, false, "Coordinates:"},
     {"Tool form under the tool list",
      "{UTILITIES}wait 500\n{TOOLS}wait 500\nkey Right\nwait 500\n",
      "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
      nullptr, "", false, Compare::WHOLE, 0.05, 1, false, "Tool name:"},
+    // A pick list over a form, at the field it was opened from wherever the form is placed (the
+    // tool's Shape), over the tool list placed by its own rule, its lines drawn again; Esc
+    // still closes it, then the form and the tool list.
+    {"Pick list over the tool form",
+     "{UTILITIES}wait 500\n{TOOLS}wait 500\nkey Right\nwait 500\nkey Enter\nwait 500\n",
+     "key Esc\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n",
+     false, false, nullptr, nullptr, "", false, Compare::WHOLE, 0.10, 0, false,
+     "Flat end mill"},
 };
 
 // Seeds of the sweep over every kind at every size (BRENVIK_RESIZE_SEEDS=N: the whole table N
