@@ -211,10 +211,17 @@ const Kind KINDS[] = {
     // line stays at the foot. The whole screen is held to its share: the list's help box over
     // the page and the Job setup form's help row above it stand only once their window acts
     // again (0.40 and 0.11 of the screen where the windows under the form were not drawn again;
-    // 0.154 with the help line moved and the list's box missing).
+    // 0.146 at 1280 x 1024 before the lists kept their rules, 0.085 after).
     {"Post-processor form", "{JOB}wait 800\nkey Enter\nwait 300\nkey Right\nwait 500\n",
      "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
-     nullptr, "", false, Compare::WHOLE, 0.13, 2, false, "Coordinates:"},
+     nullptr, "", false, Compare::WHOLE, 0.10, 2, false, "Coordinates:"},
+    // The list of NC formats over the Job setup form, centred by the screen's size as one opened
+    // at the size stands; the form under it is drawn with its surface picture (0.085 of the
+    // screen). The list's help box over the page and the form's help line stand only once their
+    // window acts again (0.158).
+    {"List of NC formats over the Job setup form", "{JOB}wait 800\nkey Enter\nwait 500\n",
+     "key Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr, nullptr, "", false,
+     Compare::WHOLE, 0.17, 0, false, "G-code absolute, millimetres"},
     {"Tool form under the tool list",
      "{UTILITIES}wait 500\n{TOOLS}wait 500\nkey Right\nwait 500\n",
      "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
