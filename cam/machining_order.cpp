@@ -51,10 +51,6 @@ int compare_machining_order(const TextLine* a, const TextLine* b) {
   return compare_group_and_order(a, b);
 }
 
-int compare_direct_items(const TextLine* a, const TextLine* b) {
-  return compare_group_and_order(a, b);
-}
-
 int renumber_machining_order() {
   for (TextLine* item = g_lists.current.first; item != nullptr; item = item->next) {
     if (!takes_part(item)) continue;

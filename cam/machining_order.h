@@ -16,8 +16,6 @@ constexpr int16_t MACHINING_GROUP_DEFAULT = 10;
 // Items that are not selected, have type 0 or no machining block sort first (equal among
 // themselves); the others by group, then by order.
 int compare_machining_order(const TextLine* a, const TextLine* b);
-// Direct items of an NC run: group ascending, then order ascending.
-int compare_direct_items(const TextLine* a, const TextLine* b);
 
 // ---- Renumbering ---------------------------------------------------------------------------------
 // On the current list (the drawing): selected machinable items without a group (islands

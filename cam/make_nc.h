@@ -70,8 +70,6 @@ struct MakeNcState {
   std::vector<const TextLine*> tool_path_items;  // the items the tool path cuts or was cut
                                                  // around; kept with the tool path, which goes
                                                  // with any change of the drawing
-  // The drawing item each of the direct phase's working copies was made of.
-  std::unordered_map<const TextLine*, const TextLine*> copy_sources;
   bool tool_path_encoded = false;      // the run put tool-path items into the path code
   std::vector<std::string> left_out;  // one line per cause of items not machined: the item,
                                       // or many items as a range or count, and why

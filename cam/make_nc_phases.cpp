@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -207,8 +208,44 @@ bool give_zero_depth_cut(TextLine* copy) {
   return true;
 }
 
-// Copies the items the direct phase encodes into the current (working) list.
-bool collect_direct_items(LineList drawing) {
+// How the direct phase's working copy of an item differs from the item.
+enum class DirectCopy : uint8_t {
+  AS_DRAWN,     // the item as it stands
+  ZERO_DEPTH,   // a zero-depth centerline cut of its own group (a DXF export's drawing)
+  OUTLINE_COPY  // an outline drawn in a proof run, in its own group
+};
+
+// An item the direct phase encodes, with the group and order its working copy sorts by.
+struct DirectItem {
+  TextLine* source = nullptr;
+  DirectCopy copy = DirectCopy::AS_DRAWN;
+  int16_t group = 0;
+  int16_t order = 0;
+};
+
+// Makes the working copy of an item as the last line of the current list. The encoder may
+// change the lines it walks, so it walks a copy, never the drawing's item; each copy is made
+// just before it is encoded and freed after, so the phase holds one at a time however many
+// items the job has.
+bool make_direct_copy(const DirectItem& d) {
+  if (copy_item_with_extra_links(d.source, 0) != 0) return false;
+  TextLine* copy = g_lists.current.last;
+  if (d.copy == DirectCopy::ZERO_DEPTH) return give_zero_depth_cut(copy);
+  if (d.copy == DirectCopy::OUTLINE_COPY) {
+    GeometryBlock* block = item_block(copy);
+    CamParams params;
+    get_block_cam(block, &params);
+    params.machining_group = MACHINING_GROUP_OUTLINE_COPY;
+    put_block_cam(block, params);
+  }
+  return true;
+}
+
+// The items the direct phase encodes, in the order they are cut: by their copies' group and
+// order, items of one group and order as they stand in the drawing. A copy as drawn sorts as its
+// item does (the copy's machining block is the item's); a changed copy is made once to read
+// where it sorts.
+bool collect_direct_items(LineList drawing, std::vector<DirectItem>* items) {
   const bool dxf = g_make_nc.output_kind == PP_OUTPUT_DXF;
   const uint8_t options = g_job_settings.output_options;
   const bool dxf_aids = dxf && (options & 8) != 0;
@@ -222,55 +259,56 @@ bool collect_direct_items(LineList drawing) {
     const bool point = item_type(item) == ITEM_POINT;
     const bool no_cut = block->cam_kind == GEOMETRY_KIND_DRAWING_AID ||
                         (item_is_text(item) && op == CAM_OP_DRAWING_AID);
+    DirectItem d{item};
     if (no_cut) {
       if (!dxf_aids) continue;
-      if (copy_item_with_extra_links(item, 0) != 0) return false;
-      g_make_nc.copy_sources[g_lists.current.last] = item;
-      if (!give_zero_depth_cut(g_lists.current.last)) return false;
-      continue;
+      d.copy = DirectCopy::ZERO_DEPTH;
+    } else {
+      const bool wanted = outlines ? op >= 1 : (point ? op > 0 : op == CAM_OP_CENTERLINE);
+      if (!wanted || left_out_before_run(item)) continue;
+      // In a DXF export an outline is the drawing, not a cut: it lies at Z 0, as the drawing
+      // aids do, so that the file's only depths are the tool path's.
+      if (outlines && !point && op > CAM_OP_CENTERLINE)
+        d.copy = dxf ? DirectCopy::ZERO_DEPTH : DirectCopy::OUTLINE_COPY;
     }
-    const bool wanted = outlines ? op >= 1 : (point ? op > 0 : op == CAM_OP_CENTERLINE);
-    if (!wanted || left_out_before_run(item)) continue;
-    if (copy_item_with_extra_links(item, 0) != 0) return false;
-    g_make_nc.copy_sources[g_lists.current.last] = item;
-    // In a DXF export an outline is the drawing, not a cut: it lies at Z 0, as the drawing aids
-    // do, so that the file's only depths are the tool path's.
-    if (dxf && outlines && !point && op > CAM_OP_CENTERLINE) {
-      if (!give_zero_depth_cut(g_lists.current.last)) return false;
-    } else if (outlines && !point && op > CAM_OP_CENTERLINE) {
-      GeometryBlock* copy = item_block(g_lists.current.last);
-      CamParams params;
-      get_block_cam(copy, &params);
-      params.machining_group = MACHINING_GROUP_OUTLINE_COPY;
-      put_block_cam(copy, params);
+    if (d.copy == DirectCopy::AS_DRAWN) {
+      d.group = block_machining_group(block);
+      d.order = block_machining_order(block);
+    } else {
+      const bool made = make_direct_copy(d);
+      if (made) {
+        const GeometryBlock* copy = item_block(g_lists.current.last);
+        d.group = block_machining_group(copy);
+        d.order = block_machining_order(copy);
+      }
+      free_current_list();
+      if (!made) return false;
+    }
+    try {
+      items->push_back(d);
+    } catch (const std::bad_alloc&) {
+      return false;
     }
   }
+  std::stable_sort(items->begin(), items->end(), [](const DirectItem& a, const DirectItem& b) {
+    return a.group != b.group ? a.group < b.group : a.order < b.order;
+  });
   return true;
 }
 
-int16_t direct_group(const TextLine* item) { return block_machining_group(item_block(item)); }
-
-int16_t direct_order(const TextLine* item) { return block_machining_order(item_block(item)); }
-
 // The tool-path item goes first when its group is smaller, or the groups are equal and its
 // order is not larger.
-bool tool_path_first(const TextLine* path, const TextLine* direct) {
+bool tool_path_first(const TextLine* path, const DirectItem* direct) {
   if (path == nullptr) return false;
-  const int direct_g = direct == nullptr ? MACHINING_GROUP_EXHAUSTED : direct_group(direct);
+  const int direct_g = direct == nullptr ? MACHINING_GROUP_EXHAUSTED : direct->group;
   const int path_g = attribute_i16(path, TOOL_PATH_GROUP_ATTR);
   if (path_g != direct_g) return path_g < direct_g;
-  return direct == nullptr || attribute_i16(path, TOOL_PATH_ORDER_ATTR) <= direct_order(direct);
+  return direct == nullptr || attribute_i16(path, TOOL_PATH_ORDER_ATTR) <= direct->order;
 }
 
-// The drawing item a working copy of the direct phase was made of (the copy itself, for a copy
-// of none).
-const TextLine* source_of_copy(const TextLine* copy) {
-  const auto found = g_make_nc.copy_sources.find(copy);
-  return found != g_make_nc.copy_sources.end() ? found->second : copy;
-}
-
-// Encodes one item; false when the run must stop.
-bool encode_item(TextLine* item, bool tool_path) {
+// Encodes one item (a tool-path item, or the working copy of the direct item `source`); false
+// when the run must stop.
+bool encode_item(TextLine* item, bool tool_path, const TextLine* source) {
   WalkResult result;
   if (tool_path) {
     const char letter = item->attributes[TOOL_PATH_LETTER_ATTR] == 'f' ? PATH_OP_TOOL_FINISHING
@@ -286,7 +324,7 @@ bool encode_item(TextLine* item, bool tool_path) {
     ++g_make_nc.items_encoded;
     // A copy keeps its item's number.
     if (tool_path) g_make_nc.tool_path_encoded = true;
-    else g_make_nc.machined_items.push_back(source_of_copy(item));
+    else g_make_nc.machined_items.push_back(source);
     g_encoder_inputs.finished_line_option = g_job_settings.output_yes_no;
   }
   return true;
@@ -298,33 +336,56 @@ bool escape_wanted(int items_done) {
   return host_escape_pressed();
 }
 
-// Merges the sorted direct items (the current list) with the tool-path items and encodes them.
-// False when the run was cancelled or ran out of memory.
-bool encode_in_order() {
-  TextLine* direct = g_lists.current.first;
+// Encodes one item: a tool-path item as it stands, a direct item through its working copy, made
+// here and freed once encoded. False when the run must stop.
+bool encode_next(TextLine* path, const DirectItem* direct) {
+  TextLine* item = path;
+  if (direct != nullptr) {
+    if (!make_direct_copy(*direct)) {
+      free_current_list();
+      g_make_nc.cancelled = true;
+      fail(TEXT_OUT_OF_MEMORY);
+      return false;
+    }
+    item = g_lists.current.last;
+  }
+  note_item_start(item);
+  const TextLine* source = direct != nullptr ? direct->source : nullptr;
+  const bool ok = encode_item(item, direct == nullptr, source);
+  if (!ok) {
+    g_make_nc.cancelled = true;
+    if (!refuse_unwritable_value(item)) fail(TEXT_OUT_OF_MEMORY);
+  }
+  free_current_list();
+  return ok;
+}
+
+// Merges the sorted direct items with the tool-path items and encodes them. False when the run
+// was cancelled or ran out of memory.
+bool encode_in_order(const std::vector<DirectItem>& directs) {
+  auto direct = directs.begin();
   TextLine* path = g_lists.slots[LIST_SLOT_TOOL_PATHS].first;
   const bool paths_wanted = g_make_nc.output_kind < 2 || (g_job_settings.output_options & 1) != 0;
   if (!paths_wanted) path = nullptr;
-  if (direct == nullptr && path == nullptr) return true;
+  if (direct == directs.end() && path == nullptr) return true;
   g_walker.contour_started = 0;
   g_walker.current_tool = 0;
   host_show_progress(MAKE_NC_CENTERLINE_TEXT);
   int done = 0;
-  while (direct != nullptr || path != nullptr) {
+  while (direct != directs.end() || path != nullptr) {
     if (escape_wanted(done)) {
       g_make_nc.cancelled = true;
       fail(TEXT_CANCELLED);
       return false;
     }
-    const bool take_path = tool_path_first(path, direct);
-    TextLine* item = take_path ? path : direct;
-    if (take_path) path = path->next;
-    else direct = direct->next;
-    note_item_start(item);
-    if (!encode_item(item, take_path)) {
-      g_make_nc.cancelled = true;
-      if (!refuse_unwritable_value(item)) fail(TEXT_OUT_OF_MEMORY);
-      return false;
+    const DirectItem* next_direct = direct != directs.end() ? &*direct : nullptr;
+    if (tool_path_first(path, next_direct)) {
+      TextLine* item = path;
+      path = path->next;
+      if (!encode_next(item, nullptr)) return false;
+    } else {
+      ++direct;
+      if (!encode_next(nullptr, next_direct)) return false;
     }
     ++done;
   }
@@ -408,13 +469,10 @@ bool run_tool_path_phases(LineList drawing) {
 bool run_direct_phase(LineList drawing) {
   if (push_list() < 0) return false;
   clear_current_list();
-  bool ok = collect_direct_items(drawing);
+  std::vector<DirectItem> directs;
+  bool ok = collect_direct_items(drawing, &directs);
   if (ok) {
-    const uint8_t keep_ids = g_lists.keep_ids;
-    g_lists.keep_ids = 1;
-    sort_list(compare_direct_items);
-    g_lists.keep_ids = keep_ids;
-    ok = encode_in_order();
+    ok = encode_in_order(directs);
   } else {
     g_make_nc.cancelled = true;
     fail(TEXT_OUT_OF_MEMORY);

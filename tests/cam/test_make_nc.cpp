@@ -325,6 +325,49 @@ TEST_F(MakeNcTest, ProofRunWritesTheProofFileAndNoProgram) {
   proof_delete_file();
 }
 
+// The lines alive beyond the drawing's, the tool path's and those alive before the run, at the
+// direct phase's polls: its working copies. The most seen.
+int64_t g_lines_before_run = 0;
+int64_t g_most_working_lines = -1;
+
+void note_working_lines() {
+  const std::vector<std::string>& shown = g_cam_host_log.progress;
+  if (shown.empty() || shown.back() != MAKE_NC_CENTERLINE_TEXT) return;
+  const TextLine* paths = g_lists.slots[LIST_SLOT_TOOL_PATHS].first;
+  const int64_t working = count_live_lines() - g_lines_before_run -
+                          (paths != nullptr ? count_lines_from(const_cast<TextLine*>(paths)) : 0);
+  g_most_working_lines = std::max(g_most_working_lines, working);
+}
+
+// The direct phase walks a copy of each item (the encoder may change what it walks), made just
+// before the item is encoded and let go after: a job of many items never holds a copy of each
+// at once. A proof run's outline copies, which sort in their own group, go the same way.
+TEST_F(MakeNcTest, TheDirectPhaseHoldsOneWorkingCopyAtATime) {
+  constexpr int LINES = 160;  // ten polls of the direct phase
+  for (const bool proof : {false, true}) {
+    SCOPED_TRACE(proof ? "a proof run" : "an NC program");
+    tear_down_make_nc();
+    set_up_make_nc();
+    use_definition();
+    for (int k = 0; k < LINES; ++k)
+      make_item(ITEM_POLYLINE, {{float(k), 0}, {float(k), 1}}, centerline_cut(0.01f, 0, 1, 10));
+    CamParams contour = centerline_cut(0.01f, 0, 2, 5);
+    contour.operation = CAM_OP_CONTOUR_OUTSIDE;
+    contour.finishing.cut_width = 0.1f;
+    make_item(ITEM_POLYLINE, {{0, 3}, {1, 3}, {1, 4}, {0, 4}, {0, 3}}, contour);
+    g_proof.run_level = proof ? 1 : 0;
+    g_cam_host.pump_messages = note_working_lines;
+    g_most_working_lines = -1;
+    g_lines_before_run = count_live_lines();
+    EXPECT_EQ(make_nc_program(), proof ? POST_PROOF_DONE : 1) << g_make_nc.failure;
+    g_proof.run_level = 0;
+    proof_delete_file();
+    EXPECT_GE(g_most_working_lines, 0) << "the direct phase was never seen";
+    EXPECT_LE(g_most_working_lines, 1);
+    EXPECT_EQ(g_make_nc.items_machined, LINES + 1);
+  }
+}
+
 // A job without a tolerance is machined with the unit's default, one below the least with the
 // least; the job keeps its own setting.
 TEST_F(MakeNcTest, TheRunWorksWithItsOwnToleranceAndLeavesTheJobsAlone) {
