@@ -13,7 +13,8 @@
 // under 150 ms of CPU and touching at most half the pages it touched when this goal was set
 // (5,442); on both NC jobs the large pages at most a quarter of the plain heap's page faults; the
 // 100,000-item job and the import on the plain heap at most 0.9 and 0.75 of the pages they
-// touched before their growing buffers were kept in pieces.
+// touched before their growing buffers were kept in pieces, and the 100,000-item job at most the
+// pages given below (an NC run that holds no copy of every item at once).
 // The picture turn and the plate job's print on the plain heap each touch at most the pages
 // given below (a picture read and turned without a decoded copy of it and a converted one
 // besides; a print that makes no band memory it does not read).
@@ -57,6 +58,9 @@ constexpr double ITEMS_PLAIN_PAGES_BEFORE = 36989.0;
 constexpr double ITEMS_PLAIN_PAGES_SHARE = 0.9;
 constexpr double IMPORT_PLAIN_PAGES_BEFORE = 30825.0;
 constexpr double IMPORT_PLAIN_PAGES_SHARE = 0.75;
+// The pages the 100,000-item job may touch on the plain heap now that its direct phase copies one
+// item at a time (31,199 while it held a copy of every item at once).
+constexpr double ITEMS_PLAIN_PAGES_GOAL = 26000.0;
 // A tool on the plain heap takes at most this many times its CPU time on large pages.
 constexpr double GOAL_CPU_RATIO = 1.2;
 // The pages the picture turn and the plate job's print may touch on the plain heap (15,755 and
@@ -219,7 +223,8 @@ int main() {
   const JobFigures& print = figures[3];
   const JobFigures& turn = figures[4];
   const double pages_goal = PLATE_PLAIN_PAGES_BEFORE * PLATE_PLAIN_PAGES_SHARE;
-  const double items_pages_goal = ITEMS_PLAIN_PAGES_BEFORE * ITEMS_PLAIN_PAGES_SHARE;
+  const double items_pages_goal =
+      std::min(ITEMS_PLAIN_PAGES_BEFORE * ITEMS_PLAIN_PAGES_SHARE, ITEMS_PLAIN_PAGES_GOAL);
   const double import_pages_goal = IMPORT_PLAIN_PAGES_BEFORE * IMPORT_PLAIN_PAGES_SHARE;
   if (items.ran)
     std::printf("on the plain heap, 100000 items: %.0f page faults (goal %.0f)\n",
