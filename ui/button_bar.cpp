@@ -130,6 +130,15 @@ void draw_bar(const Bar& bar, const char* text, int column) {
 // What a code does to the running bar: a result (>= 0 ends the bar) or -1 to go on.
 constexpr int GO_ON = -1;
 
+// The way out of a bar that hands the pointer on to the rows around it, toward the row the
+// pointer stands on (KEY_UP or KEY_DOWN), or GO_ON while it stands within the bar's reach.
+int exit_toward_pointer(const Bar& bar) {
+  const int row = pointer_row();
+  if (row < bar.row && (bar.flags & BAR_EXIT_UP) != 0) return KEY_UP;
+  if (row > bar.row + bar.extra && (bar.flags & BAR_EXIT_DOWN) != 0) return KEY_DOWN;
+  return GO_ON;
+}
+
 int act_on_code(Bar* bar, int* selected, EventCode code) {
   const uint16_t f = bar->flags;
   const bool return_keys = (f & BAR_RETURN_KEYS) != 0;
@@ -137,9 +146,7 @@ int act_on_code(Bar* bar, int* selected, EventCode code) {
   switch (code) {
     case EVENT_POINTER_MOVE: {
       follow_mouse();
-      const int row = pointer_row();
-      if (row < bar->row && (f & BAR_EXIT_UP) != 0) return KEY_UP;
-      if (row > bar->row + bar->extra && (f & BAR_EXIT_DOWN) != 0) return KEY_DOWN;
+      if (const int exit = exit_toward_pointer(*bar); exit != GO_ON) return exit;
       *selected = label_under_pointer(*bar);
       return GO_ON;
     }
@@ -172,6 +179,14 @@ int act_on_code(Bar* bar, int* selected, EventCode code) {
     case KEY_CTRL_F1:
       return code;
     case EVENT_LEFT_DOWN:
+      // A press on a row beyond the bar was made there, whether or not the bar read the motion
+      // that took the pointer there first (motion left over when the bar opened goes unread):
+      // the bar gives way as that motion would have made it, and the press goes back for the
+      // row it was made on.
+      if (const int exit = exit_toward_pointer(*bar); exit != GO_ON) {
+        if (push_input_code_front(EVENT_LEFT_DOWN)) return exit;
+        return GO_ON;
+      }
       if (!pointer_on_label(*bar)) return GO_ON;
       *selected = label_under_pointer(*bar);
       return *selected;

@@ -88,12 +88,16 @@ TEST(NoRest, TheReadmesFirstJobTypedWithNoRestSavesWhatItsSlowRunSaves) {
 // question takes the key typed for it. Seed 225 stalls the program as the hand glides off the
 // placed "Plate 7" between its letters and back onto them on its way to the side panel: the
 // hover's period ran out by the stalled clock while the move back waited unread, the text's page
-// closed and the click meant for its Font row found the zoom buttons.
+// closed and the click meant for its Font row found the zoom buttons. Seed 500 stalls the
+// program as the Preferences form opens on its OK/CANCEL bar: the hand's glide to the Units row
+// and its click there came in at once, the bar's opening dropped the glide as left over, and
+// the click, read by the bar with nothing under it, was lost; Units stayed Inches, no new job's
+// question came, and the d meant for its Discard opened the Draw menu.
 TEST(Stalled, TheReadmesFirstJobOnAStalledMachineSavesWhatItsSlowRunSaves) {
   std::string script;
   for (const char* step : FIRST_JOB_STEPS) script += step;
   expect_stalled_runs_save_the_same("brenvik_stall_first_job", script,
-                                    {"plate7.job", "program/plate7.NC"}, {225});
+                                    {"plate7.job", "program/plate7.NC"}, {225, 500});
 }
 
 // Seeded journeys of mixed edits as a user makes them: items drawn from their forms, values typed

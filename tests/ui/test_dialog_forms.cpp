@@ -307,6 +307,42 @@ TEST_F(FormTest, CancelLeavesTheNumberButAnEnteredValueIsStored) {
   EXPECT_EQ(g_dialog_number, 94);
 }
 
+// The form opened on its OK/CANCEL bar; when it first waits the hand, its pointer already on
+// the number's value, clicks there and types 7 (which replaces the value), Enter and Up, then O for OK. The motion that
+// brought the pointer there is read by the bar first, or went unread (a busy machine let it in
+// while the bar was opening, and the bar's opening drops the motion left over from before it):
+// the click reaches the number either way, and the form ends as the same hand's run would.
+TEST_F(FormTest, AClickBelowTheBarReachesItsRowWhetherOrNotTheBarReadTheMotionThere) {
+  for (const bool motion_read : {true, false}) {
+    SCOPED_TRACE(motion_read ? "the bar read the motion" : "the motion went unread");
+    g_dialog_number = 3;
+    g_field.initial_field = 0;
+    start_typist();
+    g_typist.steps.push_back([motion_read] {
+      const TextWindow* w = g_windows.active;
+      const int x = (g_field.value_column + 1) * g_display.current.cell_width + 2;
+      const int y = (w->top_row + 1) * g_display.current.cell_height + 2;
+      headless_inject_mouse_move(x, y);  // the cursor goes there
+      if (motion_read) {
+        push_pointer_move(x, y);
+      } else {
+        // The pointer stands where the motion took it; the motion itself is gone.
+        g_pointer.wanted_x = g_pointer.reference_x = x;
+        g_pointer.wanted_y = g_pointer.reference_y = y;
+      }
+      const uint32_t now = clock_now_ms();
+      post_hand_button(1, true, x, y, now);
+      post_hand_button(1, false, x, y, now + 60);
+      for (const EventCode code : {EventCode{'7'}, KEY_ENTER, KEY_UP}) push_hand_code(code);
+    });
+    typist_text("O");
+    const int result = run_dialog(MSG_FORM_GO_TO_LINE, one_number_dialog_field);
+    pump_set_idle_handler(nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(g_dialog_number, 7);  // the click opened the value and the 7 replaced it
+  }
+}
+
 TEST_F(FormTest, ARepaintRedrawsTheFormInPlaceAndKeepsWhatIsTypedAfterIt) {
   g_dialog_number = 0;
   EXPECT_EQ(run_number_form(MSG_FORM_GO_TO_LINE, {EVENT_REDRAW, '7', KEY_ENTER, KEY_UP}, "O"), 1);
