@@ -16,6 +16,9 @@ int next_index(int index) { return (index + 1) % EVENT_RING_SIZE; }
 
 bool ring_empty() { return g_events.read_index == g_events.write_index; }
 
+// Posting stops short of the room kept for codes put back.
+bool room_to_post() { return pending_input_count() < EVENT_POSTED_MOST; }
+
 // Codes that leave the hand's last click open: its own release, motion, ticks, modifiers and
 // repaints say nothing new of what the user asked for.
 bool keeps_click_open(EventCode code) {
@@ -182,8 +185,8 @@ bool push_input_code(EventCode code) {
   // nothing new. A move after a press or a key is kept, so that the press is read where it was
   // made and the motion after it still comes.
   if (code == EVENT_POINTER_MOVE && newest_pending_move() >= 0) return true;
-  int next = next_index(g_events.write_index);
-  if (next == g_events.read_index) {
+  const int next = next_index(g_events.write_index);
+  if (!room_to_post()) {
     if (keep_as_flag(code)) return true;
     g_events.refused_codes++;
     return false;
@@ -205,7 +208,7 @@ bool push_pointer_move(int x, int y) {
     return true;
   }
   const int at = g_events.write_index;
-  if (next_index(at) == g_events.read_index) {
+  if (!room_to_post()) {
     g_events.refused_codes++;
     return false;
   }
@@ -315,7 +318,7 @@ bool push_code_for_click(EventCode code) {
       break;
     }
   if (first_key < 0) return push_input_code(code);
-  if (code == 0 || next_index(g_events.write_index) == g_events.read_index) {
+  if (code == 0 || !room_to_post()) {
     if (code != 0) g_events.refused_codes++;
     return false;
   }

@@ -74,7 +74,14 @@ constexpr uint8_t MODIFIER_SHIFT = 1;
 constexpr uint8_t MODIFIER_CTRL = 4;
 constexpr uint8_t MODIFIER_ALT = 8;
 
-constexpr int EVENT_RING_SIZE = 63;  // at most EVENT_RING_SIZE - 1 codes are pending
+// A code posted (by the window or the program) while this many are pending is lost.
+constexpr int EVENT_POSTED_MOST = 62;
+// Codes a reader may take and put back (push_input_code_front) beyond what posting fills: the
+// ring keeps room for them, so that a code taken and put back finds its place again whatever was
+// posted between, and a press read ahead for another is never dropped.
+constexpr int EVENT_PUT_BACK_ROOM = 2;
+// At most EVENT_RING_SIZE - 1 codes are pending (the posted ones and those put back).
+constexpr int EVENT_RING_SIZE = EVENT_POSTED_MOST + EVENT_PUT_BACK_ROOM + 1;
 
 // A question that guards against typing ahead drops the keys typed less than this after it
 // showed, and those that follow them as closely: no one reads a box and answers it sooner.
@@ -177,8 +184,9 @@ struct ClickGuard {
 
 struct EventQueue {
   EventCode ring[EVENT_RING_SIZE];  // pending codes are ring[read_index .. write_index - 1], never 0
-  int write_index;                  // 0..62; the slot the next code goes to
-  int read_index;                   // 0..62; the oldest pending code; empty when equal to write_index
+  int write_index;                  // 0..EVENT_RING_SIZE - 1; the slot the next code goes to
+  int read_index;                   // 0..EVENT_RING_SIZE - 1; the oldest pending code; empty
+                                    // when equal to write_index
   EventCode last_code;              // the code most recently returned by wait_input_code
   uint8_t modifiers;                // MODIFIER_SHIFT | MODIFIER_CTRL | MODIFIER_ALT held now
   uint8_t ring_modifiers[EVENT_RING_SIZE];  // the modifiers held when each code was posted
@@ -258,10 +266,10 @@ extern EventQueue g_events;
 // Posting
 // Asks the next read of the queue to show the pending notices (safe from a timer tick).
 void post_notice();
-// Appends a code. Returns false only when the code is lost: 0, or a full ring (counted in
-// refused_codes). A move is coalesced into the newest pending code when that is a move (ticks
-// after it aside); a quit or redraw
-// that does not fit is kept as a flag and still reaches the reader.
+// Appends a code. Returns false only when the code is lost: 0, or a full ring (EVENT_POSTED_MOST
+// pending; counted in refused_codes). A move is coalesced into the newest pending code when that
+// is a move (ticks after it aside); a quit or redraw that does not fit is kept as a flag and
+// still reaches the reader.
 bool push_input_code(EventCode code);
 // Appends a code the hand made on the keyboard or the wheel (the form's handlers post them so):
 // it ends the hand's last click, where a code the program pushes itself does not.
@@ -276,8 +284,9 @@ bool push_pointer_move(int x, int y);
 void forget_move_positions();
 // The position the last move taken carried (true), once; false when it carried none.
 bool take_move_position(int* x, int* y);
-// Puts a code back in front of the oldest, so that it is read next. A full ring keeps a quit or
-// redraw as its flag and refuses anything else (false).
+// Puts a code back in front of the oldest, so that it is read next. Codes taken and put back,
+// up to EVENT_PUT_BACK_ROOM of them, always find their places whatever was posted meanwhile;
+// beyond that a full ring keeps a quit or redraw as its flag and refuses anything else (false).
 bool push_input_code_front(EventCode code);
 // Posts a code the program makes of the click it just took (the Enter that opens the field
 // clicked): it is read next, before the click's release and the keys the hand typed after it,

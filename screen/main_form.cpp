@@ -178,7 +178,7 @@ uint8_t button_of_code(int offset) {
 constexpr int CODES_ONE_EVENT_POSTS = 8;
 
 bool queue_takes_events() {
-  return pending_input_count() < EVENT_RING_SIZE - 1 - CODES_ONE_EVENT_POSTS;
+  return pending_input_count() < EVENT_POSTED_MOST - CODES_ONE_EVENT_POSTS;
 }
 
 }  // namespace

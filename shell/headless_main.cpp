@@ -99,9 +99,9 @@ struct Runner {
   uint64_t term_reads = 0;     // and this reading of the clock
 };
 // A type command types this many characters each time the program waits for input: at once a
-// long text would overflow the program's type-ahead ring, which keeps EVENT_RING_SIZE - 1 codes,
+// long text would overflow the program's type-ahead ring, which takes EVENT_POSTED_MOST codes,
 // and lose its end, which a user typing it never sees.
-constexpr size_t TYPED_AT_ONCE = EVENT_RING_SIZE / 2;
+constexpr size_t TYPED_AT_ONCE = (EVENT_POSTED_MOST + 1) / 2;
 // With --no-rest and a seed, one key in this many comes apart from the burst before it.
 constexpr uint32_t NO_REST_CUT_ONE_IN = 4;
 // With --stall: the longest stall of the program, the longest delay between two of the hand's

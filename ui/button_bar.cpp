@@ -182,10 +182,11 @@ int act_on_code(Bar* bar, int* selected, EventCode code) {
       // A press on a row beyond the bar was made there, whether or not the bar read the motion
       // that took the pointer there first (motion left over when the bar opened goes unread):
       // the bar gives way as that motion would have made it, and the press goes back for the
-      // row it was made on.
+      // row it was made on. Just taken, it always finds its place in front again: the ring keeps
+      // room for a code put back, whatever the window posted since.
       if (const int exit = exit_toward_pointer(*bar); exit != GO_ON) {
-        if (push_input_code_front(EVENT_LEFT_DOWN)) return exit;
-        return GO_ON;
+        push_input_code_front(EVENT_LEFT_DOWN);
+        return exit;
       }
       if (!pointer_on_label(*bar)) return GO_ON;
       *selected = label_under_pointer(*bar);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/headless.h"
@@ -447,12 +449,12 @@ TEST_F(EventQueueTest, ZeroIsNeverStored) {
 // A full ring -------------------------------------------------------------------------------
 
 void fill_ring() {
-  for (int i = 0; i < EVENT_RING_SIZE - 1; i++) ASSERT_TRUE(push_input_code(1000 + i));
+  for (int i = 0; i < EVENT_POSTED_MOST; i++) ASSERT_TRUE(push_input_code(1000 + i));
 }
 
 std::vector<int> ring_fill_codes() {
   std::vector<int> codes;
-  for (int i = 0; i < EVENT_RING_SIZE - 1; i++) codes.push_back(1000 + i);
+  for (int i = 0; i < EVENT_POSTED_MOST; i++) codes.push_back(1000 + i);
   return codes;
 }
 
@@ -471,6 +473,32 @@ TEST_F(EventQueueTest, FullRingRefusesTheNewestCodeAndSaysSo) {
   expected.erase(expected.begin());
   expected.push_back(67);
   EXPECT_EQ(drain(), expected);
+}
+
+// A code a reader takes and puts back (a bar's press on a row beyond it, read ahead for that row)
+// finds its place in front again whatever the window posted while it was out, the ring full
+// then: the put-back never fails and nothing is dropped. Every fill of the ring, one or two codes
+// taken (a reader that reads one ahead).
+TEST_F(EventQueueTest, ACodeTakenAndPutBackKeepsItsPlaceWhateverWasPostedMeanwhile) {
+  constexpr int MOST_TAKEN = 2;
+  for (int pending = 1; pending <= EVENT_POSTED_MOST; ++pending) {
+    for (int taken = 1; taken <= std::min(pending, MOST_TAKEN); ++taken) {
+      SCOPED_TRACE(std::to_string(pending) + " pending, " + std::to_string(taken) + " taken");
+      reset_event_queue();
+      for (int i = 0; i < pending; ++i) ASSERT_TRUE(push_input_code(1000 + i));
+      std::vector<int> out;
+      for (int k = 0; k < taken; ++k) out.push_back(poll_input_code(0));
+      int posted = 0;
+      while (push_input_code(static_cast<EventCode>(2000 + posted))) ++posted;
+      for (int k = taken - 1; k >= 0; --k)
+        EXPECT_TRUE(push_input_code_front(static_cast<EventCode>(out[k])));
+      std::vector<int> expected = out;
+      for (int i = taken; i < pending; ++i) expected.push_back(1000 + i);
+      for (int i = 0; i < posted; ++i) expected.push_back(2000 + i);
+      EXPECT_EQ(drain(), expected);
+      EXPECT_EQ(g_events.refused_codes, 1u);  // the post that found the ring full
+    }
+  }
 }
 
 TEST_F(EventQueueTest, QuitSurvivesAFullRing) {
