@@ -104,11 +104,11 @@ void start_panel_at_clicked_row() {
 EventCode panel_event_filter(EventCode code) {
   PanelState& p = g_panel;
   EventCode before = p.previous_event;
-  // A field ends on a right press as on Esc and hands on Esc: the press it was decides, so that
-  // a right click in the drawing closes the page alone (not for the page's menu, which is Esc's)
-  // and one elsewhere leaves the page open.
+  // A field ends on a right press as on Esc and hands on Esc: the press the field read decides
+  // (whatever the queue read after it), so that a right click in the drawing closes the page
+  // alone (not for the page's menu, which is Esc's) and one elsewhere leaves the page open.
   const bool right_press =
-      code == KEY_ESC && p.running != 0 && g_events.last_code == EVENT_RIGHT_DOWN;
+      code == KEY_ESC && p.running != 0 && g_field.read_code == EVENT_RIGHT_DOWN;
   if (right_press) before = EVENT_RIGHT_DOWN;
   // A press left aside is no Esc the next one pairs with: that Esc leaves for the page's menu.
   p.previous_event = right_press ? 0 : code;

@@ -622,6 +622,7 @@ EventCode edit_current_field(EventCode (*edit)(int row)) {
   EventCode result = begin_field_handler();
   const TextWindow* w = g_windows.active;
   if (result == 0 && w != nullptr) {
+    g_field.read_code = 0;
     result = edit(std::max<int>(w->cursor_row, 0));
     flag_changed_field(result);
     // A redraw (the form uncovered, or a resize taken) draws the form anew now, before the

@@ -139,6 +139,12 @@ struct FieldDisplay {
   std::vector<uint8_t> redraw;  // one flag per field row, 1 = draw its value
   int redraw_index = 0;         // the field the last display call looked at
   EventCode last_ending_event = 0;
+  // The code the field editors took from the queue last (read_field_code), as the hand made it:
+  // a right press that a field hands on as Esc, a click it hands on as Enter, stay what they
+  // were. What a form's handler or a filter borrowing its keys does with the field's result is
+  // decided by it, never by the queue's last read, which a motion or a stall read since may
+  // have moved. 0 as each pass's field starts, before it has read anything.
+  EventCode read_code = 0;
   // The field that has the keys: the row whose editor last took them (-1: none yet in this
   // form), the row the running handler started on, whether it passed over that row (a row that
   // takes no keys), whether the cursor came to it by a click, and whether only the pointer's
@@ -343,6 +349,8 @@ int widest_form_label(int message);
 
 // ---- Events -------------------------------------------------------------------------------------
 
+// One code from the queue for a field's editor (an entry line's too), kept in g_field.read_code.
+EventCode read_field_code();
 // One event for the current field of `width` cells (the queued copy of a character dropped).
 EventCode read_field_event(int width);
 // One event while the field's caret blinks; a character read is put back in front of the

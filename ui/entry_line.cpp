@@ -371,14 +371,14 @@ EventCode entry_key_filter() {
     if ((g_entry.flags & FIELD_SELECT_ALL) != 0) {
       // The boxed text alone marks nothing in an empty field: the caret stands by it too.
       show_entry_caret();
-      const EventCode read = wait_input_code();
+      const EventCode read = read_field_code();
       hide_caret();
       code = first_key_after_select_all(read);
       if (code == WINDOW_REDRAW) return code;
     } else {
       if (g_windows.full_redraw_count != 0 || g_windows.redraw_pending != 0) redraw_window_lines();
       show_entry_caret();
-      code = wait_input_code();
+      code = read_field_code();
       hide_caret();
       if (g_form.redraw_level != 0 && g_entry.repaint_hook != nullptr) {
         g_entry.repaint_hook();
@@ -436,7 +436,8 @@ void place_entry_line(int row, int column, int width) {
 
 uint32_t number_opening_flags(EventCode code) {
   const auto clicked = [](EventCode c) { return c == EVENT_LEFT_DOWN || c == OPEN_UNDER_CLICK; };
-  const bool by_click = clicked(code) || clicked(g_events.last_code);
+  // A click that the field hands on as Enter (the form's click on its value) is still a click.
+  const bool by_click = clicked(code) || clicked(g_field.read_code);
   return FIELD_CARET_AT_POINTER | (by_click ? FIELD_SELECT_ALL : 0u);
 }
 
@@ -750,7 +751,7 @@ int16_t edit_number_box(int row, int column, int width, void* value, uint32_t fl
                                 cells.cell_width, cells.cell_height);
       marked = true;
     }
-    const EventCode code = wait_input_code();
+    const EventCode code = read_field_code();
     if ((code >= EVENT_CTRL_DOWN && code <= EVENT_ALT_UP) || code == EVENT_TICK ||
         (code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP))
       continue;

@@ -146,6 +146,11 @@ bool take_form_help_key(EventCode code) {
   return true;
 }
 
+EventCode read_field_code() {
+  g_field.read_code = wait_input_code();
+  return g_field.read_code;
+}
+
 EventCode read_window_event(int width) {
   g_field.field_width = width;
   const TextWindow* w = g_windows.active;
@@ -155,7 +160,7 @@ EventCode read_window_event(int width) {
     show_field_caret(g_field.display_row, g_field.value_column, std::abs(width));
   EventCode code = 0;
   while (code == 0) {
-    code = sort_event(wait_input_code(), width);
+    code = sort_event(read_field_code(), width);
     if (take_form_help_key(code)) code = 0;
   }
   g_field.field_reads_help = false;

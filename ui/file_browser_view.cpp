@@ -6,6 +6,7 @@
 #include "screen/display_mode.h"
 #include "screen/text_output.h"
 #include "store/text_helpers.h"
+#include "ui/dialog_form.h"
 #include "ui/entry_line.h"
 #include "ui/field_flags.h"
 #include "ui/file_browser.h"
@@ -184,6 +185,7 @@ BrowserStep edit_name(FileBrowser* b, EventCode first, bool replace) {
   const int width = name_entry_width(b);
   void (*const repaint)() = g_entry.repaint_hook;
   g_entry.repaint_hook = g_naming.box != nullptr ? repaint_naming_browser : nullptr;
+  g_field.read_code = 0;  // how the entry ended is told by its own reads alone
   const int16_t result = edit_text_line(text, name_row(b), name_column(b), nullptr, flags, width,
                                         EXIT_UP | EXIT_DOWN);
   g_entry.repaint_hook = repaint;
@@ -197,7 +199,7 @@ BrowserStep edit_name(FileBrowser* b, EventCode first, bool replace) {
   }
   // Esc cancels the dialog from its name entry as from anywhere in it: one press closes it,
   // and what the hand types next goes to the page, not into a name left behind.
-  if (result == 0 && (g_events.last_code == KEY_ESC || g_events.last_code == EVENT_QUIT))
+  if (result == 0 && (g_field.read_code == KEY_ESC || g_field.read_code == EVENT_QUIT))
     return BROWSER_CANCELLED;
   switch (result < 0 ? -result : result) {
     case KEY_ENTER: return browser_accept_name(b);

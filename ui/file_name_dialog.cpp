@@ -295,7 +295,7 @@ EventCode edit_row(int row) {
     default: return KEY_UP;  // the rows under the fields hold the information line
   }
   // A field left by a cancel that was not the Esc key (the right button) goes to the first row.
-  if (result == KEY_ESC && g_events.last_code != KEY_ESC) return FORM_FIRST_FIELD;
+  if (result == KEY_ESC && g_field.read_code != KEY_ESC) return FORM_FIRST_FIELD;
   return result;
 }
 

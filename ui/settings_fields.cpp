@@ -82,7 +82,7 @@ ValueStep value_event(ValueEdit* e, EventCode code) {
   if (code == KEY_ENTER || code == EVENT_LEFT_DOWN) {
     const bool hand_back = (options & EXIT_CLIPBOARD) != 0 ||
                            ((options & EXIT_ENTER) != 0 && code == KEY_ENTER &&
-                            g_events.last_code == KEY_ENTER);
+                            g_field.read_code == KEY_ENTER);
     if (hand_back) return end_with(e, code, true);
     if (code == EVENT_LEFT_DOWN && pointer_on_field_value() == 0) return end_with(e, code, false);
     e->flags |= (e->flags & FIELD_NUMBER_TYPES) != 0 ? number_opening_flags(code)

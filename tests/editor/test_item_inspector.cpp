@@ -303,6 +303,46 @@ TEST_F(InspectorTest, EventFilter) {
   EXPECT_EQ(panel_event_filter(' '), ' ');
 }
 
+// A running page's field ends on a right press as on Esc: the filter tells the two apart by the
+// code the field read, never by whatever the queue read after it (a motion, a tick, a stall's
+// codes read before the filter is called), so a right click in the drawing closes the page with
+// its own reason and an Esc key stays the page's Esc.
+TEST_F(InspectorTest, TheFilterTellsARightPressFromEscByTheCodeTheFieldRead) {
+  struct Case {
+    const char* name;
+    EventCode field_read;  // what the field read and ended on
+    EventCode read_after;  // what the queue read after it, before the filter
+    int16_t exit_reason;
+  };
+  const Case cases[] = {
+      {"a right press, a motion read after it", EVENT_RIGHT_DOWN, EVENT_POINTER_MOVE,
+       PANEL_EXIT_RIGHT_CLICK},
+      {"a right press, a tick read after it", EVENT_RIGHT_DOWN, EVENT_TICK, PANEL_EXIT_RIGHT_CLICK},
+      {"a right press, nothing read after it", EVENT_RIGHT_DOWN, 0, PANEL_EXIT_RIGHT_CLICK},
+      {"Esc, a right press read after it", KEY_ESC, EVENT_RIGHT_DOWN, KEY_ESC},
+      {"Esc, nothing read after it", KEY_ESC, 0, KEY_ESC},
+  };
+  g_pointer.wanted_x = 20;  // in the drawing
+  g_pointer.wanted_y = g_view.area_top + 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_panel_state();
+    g_panel.running = 1;
+    push_input_code(c.field_read);
+    if (c.read_after != 0) push_input_code(c.read_after);
+    // The field's own reading, which hands a right press on as Esc.
+    const EventCode read = read_field_code();
+    ASSERT_EQ(read, c.field_read);
+    const EventCode handed = read == EVENT_RIGHT_DOWN ? KEY_ESC : read;
+    if (c.read_after != 0) {
+      ASSERT_EQ(wait_input_code(), c.read_after);
+    }
+    EXPECT_EQ(panel_event_filter(handed), KEY_ESC);
+    EXPECT_EQ(g_panel.exit_reason, c.exit_reason);
+  }
+  reset_panel_state();
+}
+
 // ---- the item pages ----
 
 class ItemPageTest : public InspectorTest {};

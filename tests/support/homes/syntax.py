@@ -183,8 +183,8 @@ def unit_ratio(type_spelling):
 
 
 # The calls that take a code out of the event queue (or the window system's queue under it).
-EVENT_TAKERS = {"poll_input_code", "wait_input_code", "SDL_PollEvent", "SDL_WaitEvent",
-                "SDL_WaitEventTimeout"}
+EVENT_TAKERS = {"poll_input_code", "wait_input_code", "read_field_code", "SDL_PollEvent",
+                "SDL_WaitEvent", "SDL_WaitEventTimeout"}
 LOOPS = {K.WHILE_STMT, K.DO_STMT, K.FOR_STMT}
 INTEGERS = {T.LONG, T.ULONG, T.LONGLONG, T.ULONGLONG, T.INT, T.UINT, T.INT128, T.UINT128}
 # The char types a digit is read from.
