@@ -467,7 +467,7 @@ void open_on_tool_number(TextWindow* w, int number) {
 // the screen's size gives; the rule it opens by and is placed by again at each resize.
 void place_tool_list(TextWindow* w) {
   set_list_rectangle(w, w->top_row, TOOL_LIST_LEFT_COLUMN, w->bottom_row, TOOL_LIST_RIGHT_COLUMN);
-  fit_window_to_title(g_tool_list_page.window);
+  fit_window_to_title(w);
 }
 
 // The list as it opens: its tools in the job's units, placed by its rule.

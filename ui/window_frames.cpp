@@ -250,8 +250,7 @@ int title_room(const TextWindow& w, const CellMetrics& cells) {
 
 }  // namespace
 
-void fit_window_to_title(TextLine* node) {
-  TextWindow* w = window_of(node);
+void fit_window_to_title(TextWindow* w) {
   if (w == nullptr || w->title[0] == '\0') return;
   const CellMetrics cells = metrics_for_font_mode(w->font_mode);
   // The title and a blank on either side.
@@ -264,7 +263,8 @@ void fit_window_to_title(TextLine* node) {
     w->left_column = static_cast<int16_t>(left);
     w->right_column = static_cast<int16_t>(right);
   }
-  set_window_bounds(node, w->bottom_row, left, right);
+  set_rectangle(w, w->top_row, left, w->bottom_row, right);
+  if (w == g_windows.active) compute_window_pixels();
 }
 
 void draw_window_title() {

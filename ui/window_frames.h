@@ -9,6 +9,7 @@
 #include "screen/closed_area.h"
 
 struct TextLine;
+struct TextWindow;
 
 // draw_window_frame options: the frame only, the lines are not drawn.
 constexpr int FRAME_ONLY = 0x02;
@@ -49,7 +50,7 @@ void draw_window_title();
 void draw_window_footer(TextLine* node, const std::string& lead, const std::string& words);
 // Widens a window, towards the right while the screen has room and then to the left, until its
 // title shows whole in its top border in the present display mode.
-void fit_window_to_title(TextLine* node);
+void fit_window_to_title(TextWindow* w);
 // The pattern shadow of the current window.
 void draw_window_shadow();
 // After the current window has been taken off the screen: puts back or shades its area and keeps

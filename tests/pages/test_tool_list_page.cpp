@@ -675,4 +675,44 @@ TEST_F(ToolListTest, AMillimetreJobListsTheMillimetreToolFile) {
   }
 }
 
+// The list's placing rule places the window it is handed: at a resize each window is placed by
+// its own rule, and the rule handed another window (a copy of the list, a list of another size)
+// set that one's columns and widened the tool list to its title instead.
+TEST_F(ToolListTest, TheListsRulePlacesTheWindowItIsHanded) {
+  open_list({{"Quarter mill", mill(0.25f, 1)}});
+  press(VK_ESCAPE);
+  choose_tool_from_list(nullptr, 0);
+  TextWindow* list = window_of(g_tool_list_page.window);
+  ASSERT_NE(list, nullptr);
+  void (*const rule)(TextWindow*) = list->placement.place;
+  ASSERT_NE(rule, nullptr) << "the list opened with no rule";
+  // A title far wider than the list's columns: the window it stands on must widen to it.
+  const std::string wide(WINDOW_TITLE_SIZE - 1, 'W');
+  push_list();
+  clear_current_list();
+  TextLine* other_node = create_window(nullptr, {
+      .top_row = 4, .left_column = 3, .bottom_row = 9, .right_column = 12, .flags = list->flags,
+      .line_drawer = draw_check_list_line, .options = list->options, .title = wide.c_str(),
+  });
+  pop_list();
+  ASSERT_NE(other_node, nullptr);
+  TextWindow* other = window_of(other_node);
+  const TextWindow list_before = *list;
+
+  rule(other);
+
+  EXPECT_EQ(list->left_column, list_before.left_column);
+  EXPECT_EQ(list->right_column, list_before.right_column);
+  EXPECT_EQ(other->top_row, 4);
+  EXPECT_EQ(other->bottom_row, 9);
+  // Where the rule puts the list itself under that title is where the other window stands.
+  std::strncpy(list->title, wide.c_str(), WINDOW_TITLE_SIZE - 1);
+  rule(list);
+  EXPECT_GT(list->right_column - list->left_column, TOOL_LIST_RIGHT_COLUMN - TOOL_LIST_LEFT_COLUMN)
+      << "the title needs no widening: the case shows nothing";
+  EXPECT_EQ(other->left_column, list->left_column);
+  EXPECT_EQ(other->right_column, list->right_column);
+  destroy_window(other_node);
+}
+
 }  // namespace
