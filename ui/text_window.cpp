@@ -594,15 +594,24 @@ void set_display_mode(int choice) {
 
 namespace {
 
+// A window taller than the screen's rows for windows (1 .. last row - 1), which place_window
+// pushed above the screen's top, keeps the rows the screen shows: its lines scroll in them.
+void cut_window_to_screen(TextWindow* w) {
+  if (w->top_row >= 1) return;
+  const CellMetrics m = metrics_for_font_mode(w->font_mode);
+  set_rectangle(w, 1, w->left_column, std::max(m.last_row - 1, 1), w->right_column);
+  if (w == g_windows.active) compute_window_pixels();
+}
+
 // An open window after a resize: placed by its rule as if opened at the new size (every form),
-// or else on the screen in its cells; its save-under (pixels of the old layout) let go.
+// or else on the screen in its cells; its save-under (pixels of the old layout) let go. Whichever
+// way, a window made lower than its cursor row keeps its cursor line on its last row, in sight,
+// so that the keys go on acting on the line the user sees.
 void keep_open_window(TextLine* node) {
   TextWindow* w = window_of(node);
   if (w == nullptr) return;
   if (w->placement.place != nullptr) {
     w->placement.place(w);
-    // A list made lower keeps its cursor line in sight.
-    if (w->cursor_row >= w->rows) w->cursor_row = static_cast<int16_t>(std::max(w->rows - 1, 0));
     w->font_mode = font_mode_for(w->flags, w->options);
     if (w == g_windows.active) {
       // The active window's cells, face and help line follow its new place at once.
@@ -613,7 +622,9 @@ void keep_open_window(TextLine* node) {
     }
   } else {
     place_window(w, -(w->top_row + 1), w->left_column);
+    cut_window_to_screen(w);
   }
+  if (w->cursor_row >= w->rows) w->cursor_row = static_cast<int16_t>(std::max(w->rows - 1, 0));
   if (w->saved_background == nullptr) return;
   delete w->saved_background;
   w->saved_background = nullptr;

@@ -495,6 +495,58 @@ TEST_F(TextWindowTest, WindowBelowIsRedrawnAndTheActiveOneStays) {
   }
 }
 
+// A window made lower than its cursor row by a resize keeps the cursor line on a row the screen
+// shows, and the same line under the cursor: a text box taller than the screen of the new size
+// (opened in a mode with more rows) keeps the rows the screen shows, and a form its rule makes
+// lower keeps its cursor on its last row. The cursor on the window's first rows, its middle, its
+// last.
+TEST_F(TextWindowTest, AResizeBelowTheCursorRowKeepsTheCursorLineInSight) {
+  // The screen as a resize leaves it.
+  g_form.resize_pending = RESIZE_PAINTED;
+  take_pending_resize();
+  const int screen_last = g_display.current.last_row;
+  const int tall = screen_last + 12;  // rows of the window, more than the screen has
+  for (const bool by_rule : {false, true}) {
+    for (const int cursor : {1, tall / 2, tall - 1}) {
+      SCOPED_TRACE(std::string(by_rule ? "a form placed by its rule" : "a text box") +
+                   ", cursor row " + std::to_string(cursor));
+      std::vector<std::string> texts;
+      for (int k = 0; k < tall; ++k) texts.push_back("line " + std::to_string(k));
+      push_list();
+      clear_current_list();
+      for (const std::string& t : texts) append_line(t.c_str());
+      TextLine* node = create_window(nullptr, {
+          .top_row = 2, .left_column = 4, .bottom_row = 2 + tall - 1, .right_column = 30,
+          .line_drawer = draw_window_line, .wrap_width = 250, .title = "",
+      });
+      pop_list();
+      ASSERT_NE(node, nullptr);
+      TextWindow* w = window_of(node);
+      if (by_rule) {
+        // The rule gives the form the screen's rows below its top.
+        w->placement.place = [](TextWindow* form) {
+          form->bottom_row = static_cast<int16_t>(g_display.current.last_row - 1);
+          form->rows = static_cast<int16_t>(form->bottom_row - form->top_row + 1);
+        };
+      }
+      activate_window(node);
+      cursor_to_window_row(cursor);
+      ASSERT_EQ(w->cursor_row, cursor);
+      const std::string cursor_text = g_lists.cursor_line->text;
+      g_form.resize_pending = RESIZE_PAINTED;
+      ASSERT_TRUE(take_pending_resize());
+      EXPECT_GE(w->top_row, 0);
+      EXPECT_LE(w->bottom_row, screen_last);
+      EXPECT_GE(w->cursor_row, 0);
+      EXPECT_LT(w->cursor_row, w->rows);
+      EXPECT_LE(w->top_row + w->cursor_row, screen_last);
+      ASSERT_NE(g_lists.cursor_line, nullptr);
+      EXPECT_EQ(g_lists.cursor_line->text, cursor_text);
+      destroy_window(node);
+    }
+  }
+}
+
 // ---- Scroll keys and geometry -------------------------------------------------------------------
 
 TEST_F(TextWindowTest, ScrollKeysFollowTheWindowKind) {
