@@ -554,7 +554,8 @@ void set_window_bounds(TextLine* node, int bottom_row, int left_column, int righ
   set_rectangle(w, w->top_row, left_column > 0 ? left_column : w->left_column,
                 bottom_row > 0 ? bottom_row : w->bottom_row,
                 right_column > 0 ? right_column : w->right_column);
-  if (w->rows < w->cursor_row) w->cursor_row = static_cast<int16_t>(std::max(w->rows - 3, 0));
+  // Rows count from 0: a cursor on the row numbered as many as the rows is already outside.
+  if (w->cursor_row >= w->rows) w->cursor_row = static_cast<int16_t>(std::max(w->rows - 3, 0));
   if (w == g_windows.active) compute_window_pixels();
 }
 

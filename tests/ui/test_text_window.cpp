@@ -652,17 +652,26 @@ TEST_F(TextWindowTest, FitWindowRowsSizesToTheLines) {
   }
 }
 
+// Rows and columns follow the new bounds; a cursor row the window no longer has (rows count
+// from 0, so the row numbered as many as the rows is the first outside) is brought back inside.
 TEST_F(TextWindowTest, SetWindowBoundsReplacesPositiveValues) {
-  TextLine* node = make_window({"x"}, 2, 3, 20, 40);
-  TextWindow* w = window_of(node);
-  w->cursor_row = 15;
-  set_window_bounds(node, 10, 0, 50);
-  EXPECT_EQ(w->bottom_row, 10);
-  EXPECT_EQ(w->left_column, 3);
-  EXPECT_EQ(w->right_column, 50);
-  EXPECT_EQ(w->rows, 9);
-  EXPECT_EQ(w->columns, 48);
-  EXPECT_EQ(w->cursor_row, 6);  // brought back inside
+  struct Case {
+    int cursor_before;
+    int cursor_after;
+  };
+  for (const Case c : {Case{15, 6}, Case{9, 6}, Case{8, 8}, Case{0, 0}}) {
+    SCOPED_TRACE("cursor row " + std::to_string(c.cursor_before));
+    TextLine* node = make_window({"x"}, 2, 3, 20, 40);
+    TextWindow* w = window_of(node);
+    w->cursor_row = static_cast<int16_t>(c.cursor_before);
+    set_window_bounds(node, 10, 0, 50);
+    EXPECT_EQ(w->bottom_row, 10);
+    EXPECT_EQ(w->left_column, 3);
+    EXPECT_EQ(w->right_column, 50);
+    EXPECT_EQ(w->rows, 9);
+    EXPECT_EQ(w->columns, 48);
+    EXPECT_EQ(w->cursor_row, c.cursor_after);
+  }
 }
 
 // ---- Window lists and destroying -------------------------------------------------------------
