@@ -691,9 +691,11 @@ void reset_toolpath_engine() {
 // ---- the engine's scratch block ----
 namespace {
 
-// The first block; each later one at least doubles the last. Only the pages a phase writes are
-// touched: the rest of a block is address room.
-constexpr size_t FIRST_SCRATCH_BLOCK_BYTES = size_t{16} << 20;
+// The first block; each later one at least doubles the last, so the blocks come to about what
+// the largest phase needs and no more. The heap on small pages writes each of its steps in at
+// once, a block's room the phases never reach included, and a large first block is mostly
+// such room (16 MB cost a plate job's run more pages than the rest of its memory).
+constexpr size_t FIRST_SCRATCH_BLOCK_BYTES = size_t{1} << 20;
 constexpr size_t FINE_CLASS_STEP = 16;    // bytes between the classes up to FINE_CLASS_TOP
 constexpr size_t FINE_CLASS_TOP = 1024;
 constexpr int FINE_CLASS_SHIFT = 10;       // FINE_CLASS_TOP = 1 << FINE_CLASS_SHIFT
