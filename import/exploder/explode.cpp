@@ -372,7 +372,20 @@ void read_blocks(Exploder* x, DxfWalker* walker) {
 
 }  // namespace
 
-bool explode_dxf_text(std::string_view input, NcProgramText* output, std::string* error) {
+namespace {
+
+// Hands what the exploder wrote so far to the writer, once it fills more than a block of the
+// text, or whatever it holds when `all`; nothing without a writer (the caller keeps the text).
+// False when the writer refused it.
+bool pass_on_written(Exploder* x, const ExplodedTextWriter* write, bool all) {
+  if (write == nullptr || (!all && x->out.blocks.size() < 2)) return true;
+  const bool passed = visit_program_text(x->out, *write);
+  clear_program_text(&x->out);
+  return passed;
+}
+
+bool explode_into(std::string_view input, const ExplodedTextWriter* write, NcProgramText* output,
+                  std::string* error) {
   Exploder x;
   // The blocks first: a file may name them after its entities.
   DxfWalker walker;
@@ -408,6 +421,8 @@ bool explode_dxf_text(std::string_view input, NcProgramText* output, std::string
         *error = x.error;
         return false;
       }
+      // Between entities: an insert being expanded may still take back what it wrote.
+      if (!pass_on_written(&x, write, false)) return false;
     }
   }
   if (!found) {
@@ -416,6 +431,17 @@ bool explode_dxf_text(std::string_view input, NcProgramText* output, std::string
   }
   put(&x, 0, "ENDSEC");
   put(&x, 0, "EOF");
-  *output = std::move(x.out);
+  if (!pass_on_written(&x, write, true)) return false;
+  if (output != nullptr) *output = std::move(x.out);
   return true;
+}
+
+}  // namespace
+
+bool explode_dxf_text(std::string_view input, NcProgramText* output, std::string* error) {
+  return explode_into(input, nullptr, output, error);
+}
+
+bool explode_dxf_text(std::string_view input, const ExplodedTextWriter& write, std::string* error) {
+  return explode_into(input, &write, nullptr, error);
 }

@@ -8,6 +8,7 @@
 // reader's count, not drawn.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,3 +32,8 @@ constexpr char EXPLODED_SELF_INSERT[] = "INSERT of a block that inserts itself";
 // 100,000 copies is written as one entity named for it, the others expanded. Damaged entities are left out, as the reader leaves them out; the
 // header's drawing units ($INSUNITS) are kept.
 bool explode_dxf_text(std::string_view input, NcProgramText* output, std::string* error);
+// The same, the output handed to `write` as it is made, whole lines a piece and in order, so that
+// the expanded drawing is never held whole: false with *error set as above, or with *error empty
+// when `write` refused a piece (nothing more is handed to it then).
+using ExplodedTextWriter = std::function<bool(std::string_view)>;
+bool explode_dxf_text(std::string_view input, const ExplodedTextWriter& write, std::string* error);

@@ -33,7 +33,6 @@ int run_exploder(int argc, char** argv) {
   name_run_output(output_name);
   RunInput input;
   std::string input_text, error;
-  NcProgramText output;
   // A DXF file is text: a stream holding a zero byte is none.
   const InputKind dxf_input = {DXF_MAX_FILE_BYTES, head_is_text, "a DXF file", false, nullptr, 1};
   if (take_run_input(input_name, dxf_input, "", &input, &error) != INPUT_OK) {
@@ -44,18 +43,22 @@ int run_exploder(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", reader_refusal_words(input_name + ": " + error).c_str());
     return EXIT_STATUS_UNREADABLE;
   }
-  if (!explode_dxf_text(input_text, &output, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return EXIT_STATUS_NOTHING_MADE;
-  }
+  // The expanded drawing goes to the save as it is made, never held whole: an expansion that
+  // fails fails the save, which leaves the old file as it was.
+  std::string refused;
   const SaveResult saved = save_file_safely(
       output_name == "-" ? "/dev/stdout" : output_name,
-      [&output](SaveFile* file) {
-        return visit_program_text(output, [file](std::string_view bytes) {
-          return save_write(file, bytes.data(), bytes.size());
-        });
+      [&input_text, &refused](SaveFile* file) {
+        return explode_dxf_text(
+            input_text,
+            [file](std::string_view bytes) { return save_write(file, bytes.data(), bytes.size()); },
+            &refused);
       },
       &error);
+  if (!refused.empty()) {
+    std::fprintf(stderr, "%s\n", refused.c_str());
+    return EXIT_STATUS_NOTHING_MADE;
+  }
   const int status = tell_output_saved("KR_X_DXF.EXE", output_name, saved, error);
   if (!exit_status_wrote_output(status)) return status;
   // Damaged entities are not written: they are listed, as the exit status says (an old file kept

@@ -260,15 +260,29 @@ std::string block_of(const std::string& name, const std::string& entities) {
   return "0\nBLOCK\n2\n" + name + "\n10\n0\n20\n0\n30\n0\n" + entities + "0\nENDBLK\n";
 }
 
-// The exploded file as one text.
+// The exploded file as one text. The exploder hands the same bytes on in pieces as it keeps
+// whole, and fails for the same reason either way.
 bool explode_to_text(const std::string& input, std::string* out, std::string* error) {
+  std::string handed, handed_error;
+  const bool handed_made = explode_dxf_text(
+      input,
+      [&handed](std::string_view piece) {
+        handed.append(piece);
+        return true;
+      },
+      &handed_error);
   NcProgramText exploded;
-  if (!explode_dxf_text(input, &exploded, error)) return false;
+  const bool made = explode_dxf_text(input, &exploded, error);
+  EXPECT_EQ(handed_made, made);
+  EXPECT_EQ(handed_error, *error);
+  if (!made) return false;
   out->clear();
-  return visit_program_text(exploded, [out](std::string_view block) {
+  visit_program_text(exploded, [out](std::string_view block) {
     out->append(block);
     return true;
   });
+  EXPECT_EQ(handed, *out) << "the pieces differ from the text kept whole";
+  return true;
 }
 
 std::string insert_of(const std::string& name, const char* layer = "0", const std::string& extra = "") {
@@ -328,6 +342,36 @@ TEST(Exploder, AnInsertTakenBackAcrossPiecesLeavesNothingOfIt) {
   for (size_t at = out.find("8\nbefore\n"); at != std::string::npos; at = out.find("8\nbefore\n", at + 1))
     ++before;
   EXPECT_EQ(before, static_cast<size_t>(many));
+}
+
+// A large drawing is handed on in pieces of whole lines as it is made, and a piece the writer
+// refuses ends the expansion: nothing more is handed on, and no reason of the exploder's is given.
+TEST(Exploder, APieceTheWriterRefusesEndsTheExpansion) {
+  std::string points;
+  for (int k = 0; k < 4000; ++k)
+    points += "0\nPOINT\n8\n0\n10\n" + std::to_string(k) + "\n20\n0\n";
+  const std::string drawing = dxf_of(points);
+  for (const int refused : {0, 1, 2}) {
+    SCOPED_TRACE(refused);
+    int pieces = 0;
+    bool whole_lines = true;
+    std::string error;
+    const bool made = explode_dxf_text(
+        drawing,
+        [&](std::string_view piece) {
+          whole_lines = whole_lines && !piece.empty() && piece.back() == '\n';
+          return pieces++ != refused;
+        },
+        &error);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(pieces, refused + 1);
+    EXPECT_TRUE(whole_lines);
+  }
+  int pieces = 0;
+  std::string error;
+  ASSERT_TRUE(explode_dxf_text(drawing, [&pieces](std::string_view) { return ++pieces > 0; }, &error));
+  EXPECT_GT(pieces, 2) << "a drawing of some 100 kB is handed on whole";
 }
 
 TEST(Exploder, MinsertGridAndLayerZeroTakingTheInsertLayer) {
