@@ -140,10 +140,18 @@ bool write_picture(const std::string& path) {
   return static_cast<bool>(out);
 }
 
-// A tool the bench judges, its label and its command line.
+// The figures of every tool the bench judges, each under its own name.
+struct ToolFigures {
+  JobFigures plate, items, import, print, turn, window;
+};
+
+// A tool the bench judges, its label, its command line and where its figures go: by name, so
+// that the order of the table holds no tool to another's goals.
 struct Tool {
   std::string label;
+  std::string name;  // in the verdict's list of CPU ratios
   std::vector<std::string> argv;
+  JobFigures ToolFigures::*figures;
 };
 
 // Whether BENCH_TOOLS (unset: every tool) names a word of the label.
@@ -185,43 +193,48 @@ int main() {
   const std::string dir = BRENVIK_PROGRAM_DIR;
   const std::string plate_job = BENCH_JOB_DIR "/plate-300x200.job";
   const Tool tools[] = {
-      {"brenvik-nc, the plate job", {dir + "/brenvik-nc", plate_job, out}},
-      {"brenvik-nc, 100000 items (a tenth contours)", {dir + "/brenvik-nc", grid, out}},
-      {"brenvik-import, a DXF file of 30000 entities",
-       {dir + "/brenvik-import", drawing, (folder / "imported.job").string()}},
-      {"brenvik-print --drawing, the plate job",
-       {dir + "/brenvik-print", "--drawing", plate_job, (folder / "plate.pdf").string()}},
-      {"brenvik-image --rotate 3, 3000 x 2000",
-       {dir + "/brenvik-image", "--rotate", "3", picture, (folder / "turned.tif").string()}},
-      {"the window's start (brenvik-headless, closed at once)",
+      {"brenvik-nc, the plate job", "nc plate", {dir + "/brenvik-nc", plate_job, out},
+       &ToolFigures::plate},
+      {"brenvik-nc, 100000 items (a tenth contours)", "nc 100000 items",
+       {dir + "/brenvik-nc", grid, out},
+       &ToolFigures::items},
+      {"brenvik-import, a DXF file of 30000 entities", "import",
+       {dir + "/brenvik-import", drawing, (folder / "imported.job").string()},
+       &ToolFigures::import},
+      {"brenvik-print --drawing, the plate job", "print",
+       {dir + "/brenvik-print", "--drawing", plate_job, (folder / "plate.pdf").string()},
+       &ToolFigures::print},
+      {"brenvik-image --rotate 3, 3000 x 2000", "picture",
+       {dir + "/brenvik-image", "--rotate", "3", picture, (folder / "turned.tif").string()},
+       &ToolFigures::turn},
+      {"the window's start (brenvik-headless, closed at once)", "window's start",
        {dir + "/brenvik-headless", "--folder", (folder / "program").string(), "--out",
-        (folder / "window").string(), script}},
+        (folder / "window").string(), script},
+       &ToolFigures::window},
   };
-  std::vector<JobFigures> figures;
+  ToolFigures figures;
   bool ran = true, cpu_met = true;
   std::string cpu_ratios;
   for (const Tool& t : tools) {
     char figure[64] = "-";
     if (tool_chosen(t.label)) {
-      figures.push_back(time_job(t.label.c_str(), t.argv));
-      const JobFigures& f = figures.back();
+      JobFigures& f = figures.*t.figures;
+      f = time_job(t.label.c_str(), t.argv);
       ran = ran && f.ran;
       const double ratio = f.ran ? f.plain.cpu_ms / f.large.cpu_ms : 0.0;
       cpu_met = cpu_met && f.ran && ratio <= GOAL_CPU_RATIO;
       std::snprintf(figure, sizeof figure, "%.2f", ratio);
-    } else {
-      figures.push_back(JobFigures{});
     }
-    cpu_ratios += (cpu_ratios.empty() ? "" : ", ") + std::string(figure);
+    cpu_ratios += (cpu_ratios.empty() ? "" : ", ") + t.name + " " + figure;
   }
   fs::remove_all(folder);
   std::printf("the system's large pages: %s\n", system_large_pages().c_str());
   std::printf("the machine's load: %s\n", bench_load_text(load).c_str());
-  const JobFigures& plate = figures[0];
-  const JobFigures& items = figures[1];
-  const JobFigures& import = figures[2];
-  const JobFigures& print = figures[3];
-  const JobFigures& turn = figures[4];
+  const JobFigures& plate = figures.plate;
+  const JobFigures& items = figures.items;
+  const JobFigures& import = figures.import;
+  const JobFigures& print = figures.print;
+  const JobFigures& turn = figures.turn;
   const double pages_goal = PLATE_PLAIN_PAGES_BEFORE * PLATE_PLAIN_PAGES_SHARE;
   const double items_pages_goal =
       std::min(ITEMS_PLAIN_PAGES_BEFORE * ITEMS_PLAIN_PAGES_SHARE, ITEMS_PLAIN_PAGES_GOAL);
@@ -243,7 +256,7 @@ int main() {
                    (!turn.ran || turn.plain.faults <= PICTURE_PLAIN_PAGES_GOAL);
   return report_verdict(ran, met,
                         "every tool on the plain heap at most %.1f times its CPU on large pages "
-                        "(nc plate, nc 100000 items, import, print, picture, window's start: %s); the "
+                        "(%s); the "
                         "plate job on the plain heap under %.0f ms CPU (%.1f ms) and at most %.0f "
                         "page faults (%.0f); large pages at most %.2f of the plain heap's page "
                         "faults (plate %.3f, 100000 items %.3f); on the plain heap the plate's print "
