@@ -18,6 +18,8 @@ constexpr double ISLAND_VERTEX_TOLERANCE = 2e-7;
 // Bridges a run finds for each link of the rings it searches from: one or two as a rule (a
 // vertex meets the ring inside it at one foot, at two where it stands across a corner).
 constexpr size_t BRIDGES_PER_LINK = 2;
+// Nodes the list has room for beyond the run's limit: the head and the nodes a last step adds.
+constexpr size_t NODE_ROOM_OVER_LIMIT = 1000;
 
 void store_wall_point(const ContourNode& p) {
   ToolpathEngineState& g = g_toolpath_engine;
@@ -141,9 +143,8 @@ void size_node_list(RingLinkRun* run) {
   const int32_t rings = static_cast<int32_t>(run->boundary.size() + run->island.size());
   const int32_t links = run->boundary_links + run->island_links;
   run->node_limit = 9 * rings + links + 2000;
-  // Room for the nodes a run needs; they are written as they come.
+  // The list takes its room when the joining starts (reserve_node_list), not here.
   run->path.clear();
-  run->path.reserve(static_cast<size_t>(9 * rings + links + 3000));
   run->path.emplace_back();
   run->path[0].prev = 0;
   run->path[0].next = -1;
@@ -165,18 +166,32 @@ void reserve_linking_room(RingLinkRun* run, const RingEntry* island_rings,
     ring_links = std::max(ring_links, island_rings[i].end_link + 1);
   run->arc_bearings.reserve(2 * static_cast<size_t>(ring_links));
   run->arc_bearings_known.reserve(static_cast<size_t>(ring_links));
+  run->link_seen.reserve(static_cast<size_t>(ring_links));
+  // Each table is searched from the vertices of one kind of ring: the boundary rings' against
+  // the rings inside them, the outer island rings' against the inner ones, and the boundary
+  // rings' against the island rings of their number (the bridges of an island ring no other
+  // names are the few more).
   const size_t boundary = static_cast<size_t>(run->boundary_links);
   const size_t island = static_cast<size_t>(run->island_links);
   run->boundary_bridges.reserve(BRIDGES_PER_LINK * boundary);
   run->island_bridges.reserve(BRIDGES_PER_LINK * island);
-  run->mixed_bridges.reserve(BRIDGES_PER_LINK * (boundary + island));
+  run->mixed_bridges.reserve(island == 0 ? 0 : BRIDGES_PER_LINK * boundary);
 }
 
 void report_not_linked() { g_contour_kernel.EngineStatus |= ENGINE_STATUS_NOT_LINKED; }
 
+// Room for the nodes a run may need (its limit and some), written as they come. Taken after
+// the bridges and their lists, the last of the linking's large arrays: a run fills only part
+// of it, and the part it leaves is near the top of the block, where it pushes no array of the
+// linking out of the pages the steps before touched and into fresh ones.
+void reserve_node_list(RingLinkRun* run) {
+  run->path.reserve(static_cast<size_t>(run->node_limit) + NODE_ROOM_OVER_LIMIT);
+}
+
 }  // namespace
 
 int32_t join_ring_pieces(RingLinkRun* run) {
+  reserve_node_list(run);
   for (;;) {
     const RingStart start = find_piece_start(run);
     if (start.kind == StartKind::BOUNDARY) {

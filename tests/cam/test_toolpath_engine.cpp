@@ -453,7 +453,7 @@ struct FirstRunCase {
 };
 const FirstRunCase FIRST_RUN_CASES[] = {
     {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 1058},
-    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 5460},
+    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 5040},
 };
 
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
@@ -504,6 +504,11 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // to a link, most of them empty, their counts zeroed page by page (5,588 and 1,067 at about
 // one cell to a link). The areas the tool cannot reach were then found in pieces of fresh
 // memory, where the linking had just handed the block back (5,447 and 1,050 in the block).
+// The linking took room for boundary-island bridges by the links of every ring, where only the
+// boundary rings' vertices are searched for them, and its node list's room before the bridges:
+// the room neither filled pushed the bridges, the grids and the lists out of the steps' pages
+// into fresh ones (5,451 and 1,051 then; 4,842 and 1,047 with the room taken by the rings
+// searched from, and the node list's after the bridges).
 // Each run is measured in a process of its own, on a heap nothing
 // else used, as a user's first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
