@@ -9,8 +9,9 @@
 // from run to run, so later runs touch no fresh memory either; release_engine_room gives them
 // back to the system.
 //
-// Within a phase a handed-back piece waits for the next piece it can hold; the bump point only
-// moves when none waits. A small piece's size is rounded up to its size class (16 bytes apart up
+// Within a phase a handed-back piece waits for the next piece it can hold, unless it was the
+// last taken from the bump point, which then moves back over it; the bump point only moves on
+// when no piece waits. A small piece's size is rounded up to its size class (16 bytes apart up
 // to 1 KiB, then four classes to each doubling) and waits in that class's list; a large one's to
 // whole pages, and the smallest waiting large piece that holds a request serves it. So the pieces
 // of a phase lie close, and the next phase's lie on the same pages.
@@ -58,6 +59,11 @@ class ScratchArena {
   };
   void start_again();
   void* take_from_blocks(size_t size);
+  // A piece that ends at the bump point moves the point back over it: the arrays a function
+  // takes and hands back as it returns leave the point where it found it, so that the next
+  // call's arrays lie on the same pages, where waiting in their size lists they would wait
+  // for a piece of just their size.
+  bool take_back_top(std::byte* piece, size_t size);
 
   std::vector<Block> blocks_;
   size_t block_at_ = 0;  // the block the bump point is in

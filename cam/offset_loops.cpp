@@ -111,7 +111,7 @@ XRange link_x_range(const RawOffset& raw, int32_t k) {
 // have no crossing, so only these are tested.
 void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t last_raw,
                              ScratchVector<OffsetCrossing>* out) {
-  std::vector<XRange> ranges;
+  ScratchVector<XRange> ranges;
   ranges.reserve(static_cast<size_t>(std::max(0, last_raw - first_raw + 1)));
   for (int32_t k = first_raw; k <= last_raw; ++k) ranges.push_back(link_x_range(raw, k));
   std::sort(ranges.begin(), ranges.end(),
@@ -119,7 +119,7 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
   // The pairs first, then their crossings in pair order (i, then j): each pair turns up once.
   // They are filed by i, and each i's partners put in order.
   using Pair = std::pair<int32_t, int32_t>;
-  std::vector<Pair> pairs;
+  ScratchVector<Pair> pairs;
   for (size_t p = 0; p < ranges.size(); ++p) {
     for (size_t q = p + 1; q < ranges.size() && ranges[q].low <= ranges[p].high; ++q) {
       if (ranges[q].low_y > ranges[p].high_y || ranges[q].high_y < ranges[p].low_y) continue;
@@ -127,8 +127,8 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
                          std::max(ranges[p].link, ranges[q].link));
     }
   }
-  std::vector<int32_t> begin;
-  std::vector<Pair> filed;
+  ScratchVector<int32_t> begin;
+  ScratchVector<Pair> filed;
   file_by_key(pairs, first_raw, last_raw - first_raw + 1, [](const Pair& p) { return p.first; },
               &begin, &filed);
   for (size_t k = 0; k + 1 < begin.size(); ++k) {
@@ -178,15 +178,15 @@ struct LinkStop {
 
 // Per raw link, its crossings sorted by position (ties by crossing index).
 struct LinkStops {
-  std::vector<LinkStop> stops;
-  std::vector<int32_t> begin;  // per raw link: first stop, stops of link k end at begin[k + 1]
+  ScratchVector<LinkStop> stops;
+  ScratchVector<int32_t> begin;  // per raw link: first stop, stops of link k end at begin[k + 1]
 };
 
 void build_link_stops(const RawOffset& raw, const ScratchVector<OffsetCrossing>& crossings,
                       LinkStops* s) {
   // Filed by link, then each link's stops put in order of position (of crossing index where
   // positions are equal).
-  std::vector<LinkStop> found;
+  ScratchVector<LinkStop> found;
   for (size_t c = 0; c < crossings.size(); ++c) {
     const OffsetCrossing& x = crossings[c];
     found.push_back({x.first_link, x.first_param, static_cast<int32_t>(c)});
@@ -343,7 +343,7 @@ void merge_duplicate_crossings(ScratchVector<OffsetCrossing>* crossings) {
            (std::fabs(c.first_param - 1.0) < TOUCH_PARAM && std::fabs(c.second_param) < TOUCH_PARAM);
   };
   ScratchVector<OffsetCrossing>& v = *crossings;
-  std::vector<char> removed(v.size(), 0);
+  ScratchVector<char> removed(v.size(), 0);
   // Crossings of one pair lie next to each other (they are collected pair by pair).
   for (size_t g0 = 0, g1 = 0; g0 < v.size(); g0 = g1) {
     for (g1 = g0 + 1; g1 < v.size() && v[g1].first_link == v[g0].first_link &&

@@ -778,20 +778,29 @@ void* ScratchArena::take_from_blocks(size_t size) {
 
 void ScratchArena::give_back(void* piece, size_t bytes) {
   if (piece == nullptr) return;
-  if (bytes < LARGE_PIECE) {
-    size_t size = 0;
-    const int c = size_class(bytes, &size);
-    FreePiece* p = static_cast<FreePiece*>(piece);
-    p->next = waiting_[c];
-    waiting_[c] = p;
-  } else {
-    // The piece keeps the size take gave it (its request rounded to whole pages).
-    waiting_large_.push_back({static_cast<std::byte*>(piece), (bytes + PAGE - 1) / PAGE * PAGE});
+  size_t size = 0;
+  const int c = bytes < LARGE_PIECE ? size_class(bytes, &size) : -1;
+  // The piece keeps the size take gave it (a large one its request rounded to whole pages).
+  if (c < 0) size = (bytes + PAGE - 1) / PAGE * PAGE;
+  if (!take_back_top(static_cast<std::byte*>(piece), size)) {
+    if (c >= 0) {
+      FreePiece* p = static_cast<FreePiece*>(piece);
+      p->next = waiting_[c];
+      waiting_[c] = p;
+    } else {
+      waiting_large_.push_back({static_cast<std::byte*>(piece), size});
+    }
   }
   if (--pieces_out_ != 0) return;
   // One huge job does not leave the program holding its memory (as the engine's arrays).
   if (phase_bytes_ > ENGINE_KEPT_ROOM_BYTES) release();
   else start_again();
+}
+
+bool ScratchArena::take_back_top(std::byte* piece, size_t size) {
+  if (block_at_ >= blocks_.size() || blocks_[block_at_].base + used_ != piece + size) return false;
+  used_ -= size;
+  return true;
 }
 
 void ScratchArena::start_again() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cam/engine_scratch.h"
+
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -43,22 +45,42 @@ TEST(RunSort, PutsShortAndLongRunsInTheOrderOfAStableSort) {
   }
 }
 
-TEST(RunSort, FilesByKeyKeepingTheOrderFound) {
-  const std::vector<Item> items = random_items(200, 3, 5);
-  std::vector<int32_t> begin;
-  std::vector<Item> filed;
-  file_by_key(items, 3, 5, [](const Item& item) { return item.key; }, &begin, &filed);
+// The filing of a run's arrays in the engine's scratch block works as on the heap: each case
+// is filed into arrays of both kinds. Keys with no item, no items at all and one key are
+// among the cases.
+template <typename Begin, typename Filed>
+void expect_filed_in_order(const std::vector<Item>& items, int32_t first, int32_t count) {
+  Begin begin;
+  Filed filed;
+  file_by_key(items, first, count, [](const Item& item) { return item.key; }, &begin, &filed);
   std::vector<Item> expected = items;
   std::stable_sort(expected.begin(), expected.end(),
                    [](const Item& a, const Item& b) { return a.key < b.key; });
-  EXPECT_EQ(positions(filed), positions(expected));
-  ASSERT_EQ(begin.size(), 6u);
-  for (int32_t k = 0; k < 5; ++k) {
+  EXPECT_EQ(positions(std::vector<Item>(filed.begin(), filed.end())), positions(expected));
+  ASSERT_EQ(begin.size(), static_cast<size_t>(count) + 1);
+  EXPECT_EQ(begin.front(), 0);
+  for (int32_t k = 0; k < count; ++k) {
     for (int32_t at = begin[static_cast<size_t>(k)]; at < begin[static_cast<size_t>(k) + 1]; ++at) {
-      EXPECT_EQ(filed[static_cast<size_t>(at)].key, 3 + k);
+      EXPECT_EQ(filed[static_cast<size_t>(at)].key, first + k);
     }
   }
-  EXPECT_EQ(begin.back(), 200);
+  EXPECT_EQ(begin.back(), static_cast<int32_t>(items.size()));
+}
+
+TEST(RunSort, FilesByKeyKeepingTheOrderFound) {
+  struct Case {
+    int items;
+    int32_t first, count;
+  };
+  const Case cases[] = {{200, 3, 5}, {0, 0, 4}, {1, 7, 1}, {50, 0, 80}, {300, -20, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.items << " items, keys " << c.first << " + "
+                                      << c.count);
+    const std::vector<Item> items = random_items(c.items, c.first, c.count);
+    expect_filed_in_order<std::vector<int32_t>, std::vector<Item>>(items, c.first, c.count);
+    expect_filed_in_order<ScratchVector<int32_t>, ScratchVector<Item>>(items, c.first, c.count);
+  }
+  EXPECT_EQ(engine_scratch().pieces_out(), 0u);
 }
 
 }  // namespace

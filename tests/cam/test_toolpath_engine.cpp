@@ -384,6 +384,49 @@ TEST(EngineScratch, APhaseWorksInThePagesTheLastOneTouched) {
   EXPECT_EQ(arena.block_bytes(), 0u);
 }
 
+// An offset step takes arrays of its own sizes for its crossings and their tracing, and hands
+// them back as it returns, the last taken first. Each such piece moves the bump point back over
+// it, so the next step's arrays of other sizes lie on the same bytes; waiting in their size
+// lists instead, they served only a piece of their own size, and every step of a pocket took
+// fresh room. A piece handed back out of turn still waits for the next of its size.
+TEST(EngineScratch, PiecesHandedBackInTurnLeaveTheirRoomToPiecesOfAnySize) {
+  struct Case {
+    const char* what;
+    std::vector<size_t> taken;  // bytes of each piece, taken in this order, handed back in reverse
+    size_t next;                // the piece taken after: it lies where the first one lay
+  };
+  const Case cases[] = {
+      {"small pieces", {3000, 500, 40}, 5000},
+      {"large pieces over a small one", {100, 70000, 300000}, 200000},
+      {"a small piece where a large one lay", {140000}, 24},
+      {"a large piece where small ones lay", {64, 2000}, 1 << 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchArena arena;
+    void* held = arena.take(4096);  // keeps the phase going
+    std::vector<void*> pieces;
+    for (const size_t bytes : c.taken) pieces.push_back(arena.take(bytes));
+    for (size_t k = pieces.size(); k-- > 0;) arena.give_back(pieces[k], c.taken[k]);
+    void* next = arena.take(c.next);
+    EXPECT_EQ(next, pieces.front());
+    arena.give_back(next, c.next);
+    // Out of turn: the first piece handed back is not the last taken, and waits.
+    void* a = arena.take(3000);
+    void* b = arena.take(100);
+    arena.give_back(a, 3000);
+    void* other = arena.take(5000);
+    EXPECT_NE(other, a);
+    EXPECT_EQ(arena.take(3000), a);
+    arena.give_back(a, 3000);
+    arena.give_back(other, 5000);
+    arena.give_back(b, 100);
+    arena.give_back(held, 4096);
+    EXPECT_EQ(arena.pieces_out(), 0u);
+    arena.release();
+  }
+}
+
 // A phase that went beyond the room the engine's arrays keep gives the blocks back at its end,
 // so that one huge job does not leave the program holding its memory; phases within it keep
 // them for the next. The pieces are only taken, never written: the blocks stay address room.
@@ -453,7 +496,7 @@ struct FirstRunCase {
 };
 const FirstRunCase FIRST_RUN_CASES[] = {
     {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 1058},
-    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 5040},
+    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3900},
 };
 
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
@@ -508,7 +551,10 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // boundary rings' vertices are searched for them, and its node list's room before the bridges:
 // the room neither filled pushed the bridges, the grids and the lists out of the steps' pages
 // into fresh ones (5,451 and 1,051 then; 4,842 and 1,047 with the room taken by the rings
-// searched from, and the node list's after the bridges).
+// searched from, and the node list's after the bridges). The offset steps filed their
+// crossings in arrays of the heap's fresh pages, and the block's pieces handed back waited for
+// pieces of their own size, so that each step took room anew (3,718 and 1,047 with those arrays
+// in the block, and a piece handed back as the last taken giving its room back at once).
 // Each run is measured in a process of its own, on a heap nothing
 // else used, as a user's first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
