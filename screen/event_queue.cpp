@@ -505,7 +505,7 @@ void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms) {
   HandGesture& gesture = g_events.gestures[(code - EVENT_LEFT_DOWN) % 3];
   if (down) {
     gesture = {true, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x),
-               static_cast<int16_t>(y), false, false};
+               static_cast<int16_t>(y), false};
     return;
   }
   if (gesture.held && far_from_press(gesture, x, y)) gesture.moved = true;
@@ -575,11 +575,13 @@ WindowPlace hand_place_of_button(int x, int y) {
   bool at_program_place = warps.echo_crossed && at_echo;
   for (int k = 0; k < warps.count; ++k)
     at_program_place = at_program_place || (x == warps.x[k] && y == warps.y[k]);
-  // A button held still since it was pressed, before the program's move, is let go where it was
-  // pressed, however late the program read the press: the hand never saw the move.
+  // A button held since before the program's move, and let go with no motion of the hand since
+  // that move came back, is let go where the hand's own last event left it (where it pressed, or
+  // where it trembled to before the move), however late the program read the press: the hand
+  // never saw the move.
   if (warps.echo_since_own && at_echo)
     for (const HandGesture& gesture : g_events.gestures)
-      at_program_place = at_program_place || (gesture.held && !gesture.hand_moved);
+      at_program_place = at_program_place || gesture.held;
   if (!at_program_place) return {x, y};
   return {g_events.own_x, g_events.own_y};
 }
@@ -602,7 +604,6 @@ WindowPlace note_pointer_event(bool move, int x, int y) {
       for (int k = 0; k < warps.count; ++k) warps.crossed[k] = true;
       warps.echo_crossed = false;
       warps.echo_since_own = false;
-      for (HandGesture& gesture : g_events.gestures) gesture.hand_moved = gesture.held;
       if (g_events.own_place_known) {
         g_events.own_motion_dx += x - g_events.own_x;
         g_events.own_motion_dy += y - g_events.own_y;

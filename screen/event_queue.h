@@ -166,7 +166,6 @@ struct HandGesture {
   int16_t y = 0;        // (client pixels): the hand's motion is measured from there
   int16_t own_x = 0;    // where the hand's own last event stood when the program put the cursor
   int16_t own_y = 0;    // there (where it pressed, before any such move)
-  bool hand_moved = false;  // a motion of the hand's own came since the press
   bool moved = false;   // a motion of the hand, or the release, went more than DRAG_PIXELS from
                         // both
 };

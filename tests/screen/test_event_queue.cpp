@@ -692,6 +692,53 @@ TEST_F(EventQueueTest, AButtonStandsWhereTheHandMadeItWhereverTheProgramMovedThe
   g_pointer = PointerState();
 }
 
+// A button the hand pressed before the program moved the cursor, and let go after that move came
+// back with no motion of the hand since: the window reports the release where the program put
+// the cursor, but the hand let go where its own last motion left it, whether it held the button
+// still or trembled a pixel before the move. (A box's second corner was once taken where the
+// program had brought the pointer into the drawing, 30 pixels from where the hand let go, when
+// the hand's button had trembled before the program, late, made that move.) The release ends a
+// click, never a drag.
+TEST_F(EventQueueTest, AReleaseAfterTheProgramsMoveStandsWhereTheHandLetGo) {
+  enum Step { HAND_TREMBLES, PROGRAM_MOVES, ECHO_COMES };
+  constexpr int PRESS_X = 630, PRESS_Y = 372, TREMBLE_X = 631, TREMBLE_Y = 371;
+  constexpr int PROGRAM_X = 622, PROGRAM_Y = 400;
+  struct Case {
+    const char* name;
+    std::vector<Step> held;  // what the window reported while the button was down, in its order
+    int want_x, want_y;      // where the release stands
+  };
+  const Case cases[] = {
+      {"held still", {PROGRAM_MOVES, ECHO_COMES}, PRESS_X, PRESS_Y},
+      {"trembled before the program's move", {HAND_TREMBLES, PROGRAM_MOVES, ECHO_COMES},
+       TREMBLE_X, TREMBLE_Y},
+      {"trembled while the move was on its way", {PROGRAM_MOVES, HAND_TREMBLES, ECHO_COMES},
+       TREMBLE_X, TREMBLE_Y},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_event_queue();
+    g_pointer.released = false;
+    g_pointer.relative_mode = POINTER_RELATIVE_OFF;
+    note_pointer_event(true, PRESS_X, PRESS_Y);
+    const WindowPlace press = note_pointer_event(false, PRESS_X, PRESS_Y);
+    post_hand_button(WINDOW_BUTTON_LEFT, true, press.x, press.y, 1000);
+    for (const Step step : c.held) {
+      if (step == HAND_TREMBLES) note_pointer_event(true, TREMBLE_X, TREMBLE_Y);
+      if (step == PROGRAM_MOVES) note_program_warp(PROGRAM_X, PROGRAM_Y);
+      if (step == ECHO_COMES) note_pointer_event(true, PROGRAM_X, PROGRAM_Y);
+    }
+    const WindowPlace release = note_pointer_event(false, PROGRAM_X, PROGRAM_Y);
+    EXPECT_EQ(release.x, c.want_x);
+    EXPECT_EQ(release.y, c.want_y);
+    const int at = g_events.write_index;
+    post_hand_button(WINDOW_BUTTON_LEFT, false, release.x, release.y, 1200);
+    ASSERT_EQ(g_events.ring[at], EVENT_LEFT_UP);
+    EXPECT_FALSE(g_events.ring_dragged[at]) << "the release ended a drag";
+  }
+  g_pointer = PointerState();
+}
+
 TEST_F(EventQueueTest, FlushPumpsThenDropsWhatArrived) {
   pump_set_event_handler(post_window_event);
   headless_inject_text("abc");
