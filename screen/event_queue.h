@@ -144,8 +144,8 @@ struct ProgramWarps {
   bool echo_crossed = false;
   int16_t echo_x = 0;  // client pixels
   int16_t echo_y = 0;
-  // The echo came after the hand's last motion of its own: a button the hand held still since
-  // before the move, let go and reported at (echo_x, echo_y), was let go where it was pressed.
+  // The echo came after the hand's last motion of its own: a button the hand held since before
+  // the move, let go and reported at (echo_x, echo_y), was let go at the hand's own last place.
   bool echo_since_own = false;
 };
 

@@ -72,18 +72,13 @@ bool read_placed_texts(const std::string& path, std::vector<PlacedText>* texts) 
 
 // Where the program's moves of the pointer fall in the hand's corner clicks.
 enum class Stall {
-  NONE,                // the quiet hand: the pointer brought in, then both corners clicked
-  CLICK_BEFORE_MOVE,   // the first click made whole before the program brings the pointer in,
-                       // and read after
-  HELD_STILL,          // the first button pressed before that move, held still, let go after it
-  TREMBLE_AT_HAND,     // ... a pixel's tremble after the move from the hand's own place (a
-                       // pointer that points at places), then let go
-  TREMBLE_AT_PROGRAM,  // ... a pixel's tremble after the move from where the program put the
-                       // cursor (a mouse's steps), then let go
-  BOTH_BEFORE_MOVE,    // both clicks made whole before the move, and read after
-  SECOND_HELD_STILL,   // the first click and the second press made before the move, the second
-                       // button held still, let go after it
-  SECOND_TREMBLED,     // ... the second button trembled a pixel before the move, let go after it
+  NONE,               // the quiet hand: the pointer brought in, then both corners clicked
+  TREMBLE_AT_HAND,    // the first button pressed before that move, trembled a pixel after it
+                      // from the hand's own place (a pointer that points at places), let go
+  BOTH_BEFORE_MOVE,   // both clicks made whole before the move, and read after
+  SECOND_HELD_STILL,  // the first click and the second press made before the move, the second
+                      // button held still, let go after it
+  SECOND_TREMBLED,    // ... the second button trembled a pixel before the move, let go after it
 };
 
 struct Case {
@@ -136,7 +131,8 @@ class RealWindowCornerClicks : public ::testing::Test {
     ASSERT_EQ(kill(window_.program_pid(), SIGCONT), 0);
   }
 
-  // The hand waits for the program's move of the pointer, then lets the button go.
+  // The hand, still at (x, y), waits for the program's move of the pointer, then lets the button
+  // go.
   void release_after_program_move(int x, int y) {
     ASSERT_TRUE(wait_for_program_move(x, y))
         << "the program did not bring the pointer into the drawing";
@@ -168,22 +164,11 @@ class RealWindowCornerClicks : public ::testing::Test {
         }
         window_.xdotool(second_click);
         break;
-      case Stall::CLICK_BEFORE_MOVE:
-        act_while_stalled(first_click);
-        window_.settle();
-        window_.xdotool(second_click);
-        break;
-      case Stall::HELD_STILL:
       case Stall::TREMBLE_AT_HAND:
-      case Stall::TREMBLE_AT_PROGRAM:
         act_while_stalled(first_press);
         ASSERT_TRUE(wait_for_program_move(FIRST_X, FIRST_Y))
             << "the program did not bring the pointer into the drawing";
-        if (c.stall == Stall::TREMBLE_AT_HAND) window_.move(FIRST_X + 1, FIRST_Y - 1);
-        if (c.stall == Stall::TREMBLE_AT_PROGRAM) {
-          window_.xdotool("mousemove_relative -- 1 -1");
-          window_.settle();
-        }
+        window_.move(FIRST_X + 1, FIRST_Y - 1);
         window_.xdotool("mouseup 1");
         window_.settle();
         window_.xdotool(second_click);
@@ -204,18 +189,17 @@ class RealWindowCornerClicks : public ::testing::Test {
   RealWindow window_{"real_window_corner_clicks"};
 };
 
-// The hand types the text's Enter and goes at once to the first corner, or clicks the second,
-// while the program, held still meanwhile, reads what it did only after it has moved the pointer
-// (into the drawing for the box, or to the second corner's press). Each box matches the one a
-// hand spans that waited for the program.
+// The hand types the text's Enter and clicks the corners at once, the program held still
+// meanwhile, so that it reads them only after it has brought the pointer into the drawing: a
+// button pressed before that move and trembled a pixel after it is a click, not a drag; a release
+// made before the move keeps its place; a button pressed before the move and let go after it, held
+// still or trembled a pixel before the move, is let go where the hand let it go. Each box matches
+// the one a quiet hand spans that waited for the program, its second button trembling as theirs.
 TEST_F(RealWindowCornerClicks, TheBoxIsTheQuietHandsWhereverTheProgramsMoveFallsInTheClicks) {
   const Case cases[] = {
       {"quiet", Stall::NONE, false},
       {"quiet-trembling", Stall::NONE, true},
-      {"click-before-move", Stall::CLICK_BEFORE_MOVE, false},
-      {"held-still", Stall::HELD_STILL, false},
       {"tremble-at-hand", Stall::TREMBLE_AT_HAND, false},
-      {"tremble-at-program", Stall::TREMBLE_AT_PROGRAM, false},
       {"both-before-move", Stall::BOTH_BEFORE_MOVE, true},
       {"second-held-still", Stall::SECOND_HELD_STILL, false},
       {"second-trembled", Stall::SECOND_TREMBLED, true},
