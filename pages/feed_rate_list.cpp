@@ -36,15 +36,19 @@ std::vector<std::string> texts(const LineList& list) {
   return out;
 }
 
-TextLine* open_window() {
+// The list's place by the screen's size: centred; the rule it opens by and is placed by again at
+// each resize.
+void place_feed_rate_list(TextWindow* w) {
   const CellMetrics& cells = g_display.presets[FACE_ROLE_NORMAL];
   const int left = std::max(1, (cells.last_column - LIST_WIDTH) / 2);
   const int top = std::max(1, (cells.last_row - LIST_ROWS) / 2);
+  set_list_rectangle(w, top, left, top + LIST_ROWS - 1, left + LIST_WIDTH);
+}
+
+TextLine* open_window() {
   push_list();
   g_lists.current = g_feed_rates.lines;
   TextLine* node = create_window(nullptr, {
-      .top_row = top, .left_column = left, .bottom_row = top + LIST_ROWS - 1,
-      .right_column = left + LIST_WIDTH,
       .flags = WINDOW_KEEP_UNDER | WINDOW_ENTER_ACCEPTS | 0x3, .key_filter = list_key_filter,
       .line_drawer = draw_window_line, .options = LIST_OPTIONS,
       .legend = LIST_LETTERS, .wrap_width = LIST_WRAP, .title = FEED_RATE_TITLE,
@@ -55,6 +59,7 @@ TextLine* open_window() {
   pop_list();
   if (node == nullptr) return nullptr;
   g_feed_rates.lines = LineList{};
+  place_by_rule(node, place_feed_rate_list);
   TextWindow* w = window_of(node);
   w->help_texts[0] = FEED_RATE_MOVE_HELP;
   w->help_texts[1] = FEED_RATE_HELP;

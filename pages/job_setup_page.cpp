@@ -143,6 +143,15 @@ void route_help_above_form() {
   l.help_box_bottom = static_cast<int16_t>((HELP_ABOVE_FORM_ROW + 1) * ch - 1);
 }
 
+}  // namespace
+
+void route_job_setup_help() {
+  if (g_job_setup.help_above_form) route_help_above_form();
+  else g_windows.help_box_row = g_job_setup.help_routing;
+}
+
+namespace {
+
 // ---- The page's commands -----------------------------------------------------------------------
 
 // After settings came from elsewhere: the labels again, the items converted when the units
@@ -369,6 +378,15 @@ void show_job_setup_form() {
   show_job_setting_rows();
   const TextWindow* w = g_windows.active;
   show_surface_picture(job_setup_row_picture(g_job_settings, w != nullptr ? w->cursor_row : 0));
+  if (g_job_setup.windows_over_form && g_job_setup.help_above_form) {
+    // Drawn again under the windows over it (a resize): its help line stands in the page's row
+    // above it, where the form's place now puts it, while theirs stay at the foot.
+    const int16_t foot = g_windows.help_box_row;
+    route_job_setup_help();
+    show_cursor_help();
+    g_windows.help_box_row = foot;
+    g_windows.form_showed_help = true;
+  }
 }
 
 }  // namespace
@@ -499,9 +517,7 @@ static void place_job_setup_form() {
   const int columns = g_display.presets[FACE_ROLE_NORMAL].last_column;
   g_field.next_form_place.top_row = top;
   g_field.next_form_place.left_column = std::max((columns - FORM_WIDTH) / 2, 1);
-  if (s.windows_over_form) return;
-  if (s.help_above_form) route_help_above_form();
-  else g_windows.help_box_row = s.help_routing;
+  if (!s.windows_over_form) route_job_setup_help();
 }
 
 void job_setup_page() {

@@ -15,6 +15,7 @@
 #include "store/catalogue.h"
 #include "store/message_ids.h"
 #include "store/text_helpers.h"
+#include "ui/list_window.h"
 #include "ui/message_box.h"
 #include "ui/pointer_motion.h"
 #include "ui/popups.h"
@@ -90,18 +91,24 @@ void show_prompt(int mode) {
   show_text_box(text.c_str(), TEXTBOX_TOP);
 }
 
-// The window over the protocols, cursor on the one chosen last.
-TextLine* open_list_window() {
+// The list's place by the screen's size: centred, as wide as the screen's columns allow, under
+// its prompt and high enough for its lines with rows kept free below; the rule it opens by and
+// is placed by again at each resize.
+void place_protocol_list(TextWindow* w) {
   const CellMetrics& cells = g_display.presets[FACE_ROLE_NORMAL];
   const int width = cells.last_column >= WIDE_SCREEN_COLUMNS ? LIST_WIDTH_WIDE : LIST_WIDTH_NARROW;
   const int left = std::max(1, (cells.last_column - width) / 2);
-  const int count = count_lines_from(g_protocols.lines.first);
+  const int count = count_lines_from(w->first_line);
   const int top = std::min(LIST_TOP_ROW, std::max(1, cells.last_row - ROWS_KEPT_FREE - count));
   const int bottom = std::max(top, std::min(top + count - 1, cells.last_row - ROWS_KEPT_FREE));
+  set_list_rectangle(w, top, left, bottom, left + width);
+}
+
+// The window over the protocols, cursor on the one chosen last.
+TextLine* open_list_window() {
   push_list();
   g_lists.current = g_protocols.lines;
   TextLine* node = create_window(nullptr, {
-      .top_row = top, .left_column = left, .bottom_row = bottom, .right_column = left + width,
       .flags = WINDOW_KEEP_UNDER | 0x3, .key_filter = protocol_list_key,
       .line_drawer = draw_window_line, .options = LIST_OPTIONS, .legend = PROTOCOL_LIST_LETTERS,
       .wrap_width = LIST_WRAP, .title = PROTOCOL_LIST_TITLE, .list_options = LIST_OPTION_FIRST_AREA,
@@ -111,6 +118,7 @@ TextLine* open_list_window() {
   pop_list();
   if (node == nullptr) return nullptr;
   g_protocols.lines = LineList{};
+  place_by_rule(node, place_protocol_list);
   TextWindow* w = window_of(node);
   w->help_texts[0] = PROTOCOL_LIST_HELP;
   w->help_texts[1] = PROTOCOL_LIST_LEGEND;

@@ -173,8 +173,11 @@ void draw_page_under_windows() {
       break;
     case PAGE_UTILITIES: draw_utilities_page(); break;
     case PAGE_JOB_SETUP:
-      if (find_message(MSG_FORM_JOB_SETUP) != 0) draw_job_setup_page();
-      else draw_placeholder_page(PAGE_JOB_SETUP);
+      // The page's fields are drawn in its own colours, not those of the window over it.
+      if (find_message(MSG_FORM_JOB_SETUP) != 0)
+        run_in_window(g_startup.drawing_window, draw_job_setup_page);
+      else
+        draw_placeholder_page(PAGE_JOB_SETUP);
       break;
     default:
       // The pages that are forms or views of their own draw their content when they wait.

@@ -16,6 +16,7 @@
 #include "ui/dialog_form.h"
 #include "ui/list_window.h"
 #include "ui/pointer_motion.h"
+#include "ui/popups.h"
 #include "ui/run_window.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
@@ -227,6 +228,8 @@ int repaint_dialog() {
   // The page under the form keeps its table of controls while the form runs: the buttons that
   // stand on the strip come back with it.
   draw_controls_above(g_tab_strip.base_line);
+  // The boxes over the page (a list's help box at the top) stand over its tabs, as they opened.
+  redraw_popups_reaching_above(g_tab_strip.base_line);
   // The labels are the window's lines: the frame drawer draws them as lines this once.
   w->line_drawer = draw_window_line;
   g_windows.line_drawer = draw_window_line;

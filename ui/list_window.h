@@ -160,10 +160,11 @@ EventCode wait_pointer_in_box(int top, int left, int bottom, int right);
 // or null.
 TextLine* run_list_over_screen(TextLine* node);
 
-// Places the list by `rule`, which sets its rectangle from the screen and the windows beside it
-// as they stand (reading its own numbers, set in the list's placement before), and keeps the
-// rule there: every resize places the list by it again, as one opened at the new size stands (a
-// list with no rule keeps its cells). The one way a list keeps the rule it opened by.
+// Places the list (or a box) by `rule`, which sets its rectangle from the screen and the windows
+// beside it as they stand (reading its own numbers, set in the window's placement before), and
+// keeps the rule there: every resize places the window by it again, as one opened at the new
+// size stands (a window with no rule keeps its cells). The one way a list or a box keeps the
+// rule it opened by.
 void place_by_rule(TextLine* node, void (*rule)(TextWindow* window));
 // A list's rule sets its rectangle in cells, borders included, with this.
 void set_list_rectangle(TextWindow* w, int top, int left, int bottom, int right);

@@ -33,6 +33,7 @@
 #include "ui/standard_dialogs.h"
 #include "ui/entry_line.h"
 #include "ui/field_flags.h"
+#include "ui/list_window.h"
 #include "ui/popups.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
@@ -565,6 +566,10 @@ int foot_box_row(int lines, const CellMetrics& cells) {
   return std::max(cells.last_row - lines - status_rows, 1);
 }
 
+// The flags that place a text box by the screen's size, not over the current window.
+constexpr uint32_t TEXTBOX_PLACED_BY_SCREEN =
+    TEXTBOX_LOW | TEXTBOX_SCREEN_CENTRE | TEXTBOX_BOTTOM | TEXTBOX_TOP;
+
 struct TextBoxPlace {
   int row = MSGBOX_CENTRE;
   int column = MSGBOX_CENTRE;
@@ -580,8 +585,7 @@ TextBoxPlace place_text_box(uint32_t flags, int lines, int width) {
   const int columns = cells.last_column;
   TextBoxPlace place;
   place.width = width;
-  const uint32_t placed = TEXTBOX_LOW | TEXTBOX_SCREEN_CENTRE | TEXTBOX_BOTTOM | TEXTBOX_TOP;
-  if ((flags & placed) != 0) {
+  if ((flags & TEXTBOX_PLACED_BY_SCREEN) != 0) {
     if ((flags & TEXTBOX_LOW) != 0) {
       place.row = rows - lines / 2 - 2 - (lines % 2);
     } else if ((flags & TEXTBOX_SCREEN_CENTRE) != 0) {
@@ -610,6 +614,28 @@ TextBoxPlace place_text_box(uint32_t flags, int lines, int width) {
   return place;
 }
 
+// A text box placed by the screen's size (its flags, its text's lines and width kept in its
+// placement) stands where one opened on the screen as it is now would: as wide as its text, or
+// as its title in the present normal face, and never narrower than the lines it was wrapped to.
+void place_text_box_on_screen(TextWindow* w) {
+  const ScreenPlacement& p = w->placement;
+  int width = p.width;
+  if (w->title[0] != '\0' && (p.box_flags & TEXTBOX_SMALLEST_FONT) == 0)
+    width = std::max(width,
+                     columns_for_title(w->title, g_display.presets[FACE_ROLE_NORMAL].cell_width));
+  const TextBoxPlace place = place_text_box(p.box_flags, p.box_lines, width);
+  BoxLayout box;
+  box.font_mode = w->font_mode;
+  const CellMetrics cells = metrics_for_font_mode(box.font_mode);
+  box.rows = cells.last_row;
+  box.columns = cells.last_column;
+  box.count = w->rows;
+  // The widest line it holds: its text's, or the width it was wrapped to on a narrower screen.
+  box.width = std::max(place.width, std::min<int>(p.width, w->columns - 1));
+  place_box(&box, place.row, place.column);
+  set_rectangle(w, box.top, box.left, box.top + box.count - 1, box.left + box.width);
+}
+
 // Brings the pointer onto the box's middle before it waits.
 void glide_onto_box(const TextWindow* box) {
   if (box == nullptr) return;
@@ -636,7 +662,8 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   const char* title_text =
       titled ? title.c_str() : ((flags & TEXTBOX_WAIT_KEY) != 0 ? PRESS_A_KEY_TITLE : nullptr);
   int lines = 0;
-  int width = text_block_size(body.c_str(), &lines);
+  const int text_width = text_block_size(body.c_str(), &lines);
+  int width = text_width;
   if (title_text != nullptr && (flags & TEXTBOX_SMALLEST_FONT) == 0)
     width = std::max(width,
                      columns_for_title(title_text, g_display.presets[FACE_ROLE_NORMAL].cell_width));
@@ -649,6 +676,15 @@ int16_t show_text_box(const char* text, uint32_t flags) {
               nullptr, colour_base_of(flags), title_text);
   g_message_box.last_text = text != nullptr ? text : "";
   g_message_box.last_flags = flags;
+  if ((flags & TEXTBOX_PLACED_BY_SCREEN) != 0 && !at_once) {
+    // A resize while the box stands places it again by its flags, as it opens at the new size.
+    if (TextWindow* box = g_popups.window; box != nullptr) {
+      box->placement.box_flags = flags;
+      box->placement.box_lines = static_cast<int16_t>(lines);
+      box->placement.width = static_cast<int16_t>(text_width);
+      place_by_rule(g_popups.current, place_text_box_on_screen);
+    }
+  }
   if ((flags & TEXTBOX_WAIT_KEY) != 0) {
     const bool typing_passes = typing_passes_notices();
     TypeAheadGuard type_ahead(!typing_passes);

@@ -1,5 +1,7 @@
 #include "ui/popups.h"
 
+#include <vector>
+
 #include "platform/pump.h"
 #include "screen/event_queue.h"
 #include "screen/hover.h"
@@ -8,6 +10,7 @@
 #include "screen/tick_clock.h"
 #include "screen/timer.h"
 #include "ui/pointer_motion.h"
+#include "ui/text_window_internal.h"
 #include "ui/text_window.h"
 #include "ui/window_frames.h"
 
@@ -149,6 +152,18 @@ void swap_top_popups() {
 void redraw_popups(int which) {
   if (which != 0 && !g_popups.below.empty()) draw_popup(g_popups.below.back());
   if (which >= 0) draw_popup(g_popups.current);
+}
+
+void redraw_popups_reaching_above(int y) {
+  std::vector<TextLine*> boxes = g_popups.below;
+  if (g_popups.current != nullptr) boxes.push_back(g_popups.current);
+  for (TextLine* node : boxes) {
+    const TextWindow* w = window_of(node);
+    if (w == nullptr) continue;
+    // The frame and its title take the row above the box's first line.
+    const int top = (w->top_row - 1) * metrics_for_font_mode(w->font_mode).cell_height;
+    if (top < y) draw_popup(node);
+  }
 }
 
 void print_in_popup(int row, int column, const char* text) {

@@ -44,6 +44,9 @@ void swap_top_popups();
 // which != 0: draws the pop-up below the current one; which >= 0: draws the current one. The
 // active window stays active.
 void redraw_popups(int which);
+// Draws again, the lowest first, every pop-up whose frame reaches above the pixel row `y` (what
+// a page drew again over the top of the screen, the boxes that stood over it cover again).
+void redraw_popups_reaching_above(int y);
 // Writes a text inside the current pop-up: a negative row counts from its bottom row, a
 // non-negative column from its left column, a negative one keeps that column for every line.
 void print_in_popup(int row, int column, const char* text);

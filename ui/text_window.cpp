@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/canvas.h"
 #include "screen/main_form.h"
@@ -260,6 +261,7 @@ TextLine* create_window(TextLine* list_node, const WindowSpec& spec) {
   copy_title(&record, spec.title);
   record.list_options = spec.list_options;
   record.goal_column = -1;
+  record.opened = ++g_windows.windows_made;
 
   TextLine* node = append_window_node(list_node, record);
   if (node == nullptr) {
@@ -385,18 +387,31 @@ void redraw_window_below() {
 }
 
 void redraw_stacked_windows() {
-  if (g_windows.stack.empty()) return;
+  if (g_windows.stack.empty() && g_popups.current == nullptr) return;
   store_window_state();
   TextLine* was_active = g_windows.active_node;
   // An entry line places itself and the window it types into again (its repaint hook): that
   // window, the top of the stack, is its to draw, at the place it is given there.
-  const size_t drawn = g_windows.key_filter == entry_key_filter ? g_windows.stack.size() - 1
-                                                                : g_windows.stack.size();
-  for (size_t k = 0; k < drawn; ++k) {
-    TextLine* node = g_windows.stack[k];
-    if (window_of(node) == nullptr) continue;
+  const size_t drawn = g_windows.key_filter == entry_key_filter && !g_windows.stack.empty()
+                           ? g_windows.stack.size() - 1
+                           : g_windows.stack.size();
+  // The boxes over the page (a list's help box, a page's status box) with them, each window
+  // drawn in the order they were made: what opened later stands over what opened before.
+  std::vector<TextLine*> windows(g_windows.stack.begin(),
+                                 g_windows.stack.begin() + static_cast<std::ptrdiff_t>(drawn));
+  windows.insert(windows.end(), g_popups.below.begin(), g_popups.below.end());
+  windows.push_back(g_popups.current);
+  std::erase_if(windows, [](TextLine* node) { return window_of(node) == nullptr; });
+  std::stable_sort(windows.begin(), windows.end(), [](TextLine* a, TextLine* b) {
+    return window_of(a)->opened < window_of(b)->opened;
+  });
+  for (TextLine* node : windows) {
     activate_window(node);
-    draw_active_window_again();
+    // A form's help line is its cursor field's, as it stood before the window over it opened;
+    // the active window shows its own over it, as it does when it opens.
+    g_windows.form_showed_help = false;
+    if (draw_active_window_again() && !g_windows.form_showed_help) show_cursor_help();
+    g_windows.form_showed_help = false;
     store_window_state();
   }
   activate_window(was_active);

@@ -103,6 +103,9 @@ struct ScreenPlacement {
   int16_t room_top = 0;
   uint16_t options = 0;
   char align = 0;
+  // A text box placed by the screen's size: its TEXTBOX_* flags and its text's line count.
+  uint32_t box_flags = 0;
+  int16_t box_lines = 0;
 };
 
 // One window. Rows and columns are cells of the window's font counted from the top and left of
@@ -182,6 +185,8 @@ struct TextWindow {
   uint8_t redraw_pending = 0;     // saved copy of the redraw request
   uint8_t value_column = 0;       // dialog forms: label width, 0 = from the first label
   ScreenPlacement placement;      // how a resize places the window again
+  uint32_t opened = 0;            // the window's place in the order windows were made: one made
+                                  // later stands over it
   // Dialog forms: what drew every value in the handler's last pass, so that the form is drawn
   // again where it stands (a resize) without its handler running (null: none drawn yet).
   void (*draw_values)() = nullptr;
@@ -209,6 +214,7 @@ struct WindowLayer {
   const char* legend = "";          // the active window's legend, never null
   CursorHooks hooks;
 
+  uint32_t windows_made = 0;        // windows made so far (the last one's `opened`)
   int32_t full_redraw_count = 0;    // > 0: redraw every line of the window next time
   uint8_t redraw_pending = 0;       // non-zero: redraw the flagged lines next time
   bool keep_redraw_bits = false;    // the redraw leaves the lines' redraw bits set
@@ -232,6 +238,9 @@ struct WindowLayer {
   bool status_line_used = false;    // show_status_line drew since this was last cleared
   bool status_second_row = false;   // the last status text had a second line
   bool help_suppressed = false;     // show_help_text_line draws nothing
+  // A form drawn again under another window showed its help line itself, where its page keeps
+  // it (its value pass sets this): the redraw shows it nowhere else.
+  bool form_showed_help = false;
   int16_t help_box_row = 0;         // >= 0: help texts go to the status line; < 0: the box below
   int16_t help_box_left = 0;        // the help box in pixels, set by a page
   int16_t help_box_top = 0;
@@ -309,9 +318,9 @@ auto run_in_window(TextLine* window, Work work) {
 // Redraws the window on top of the stack (the one below the active window) and comes back; a
 // form under it shows its field's help line too.
 void redraw_window_below();
-// Draws every window of the stack again where it stands, lowest first, without running any: a
-// form its frame, labels and values, a list or a box its frame and lines. A page's own window
-// is the page's to draw.
+// Draws every window of the stack and every pop-up box again where it stands, in the order they
+// were made, without running any: a form its frame, labels and values, a list or a box its frame
+// and lines. A page's own window is the page's to draw.
 void redraw_stacked_windows();
 // Frees the window and its lines; returns the window that takes its place (see the .cpp), or
 // null for a null node.
@@ -365,7 +374,8 @@ void relayout_lists();
 // every open window with a placement rule (every form) is placed by it as if opened at the new
 // size and every other one is kept on the screen in its cells (what a window covered is drawn
 // again when it closes, not put back from before), the page under them is drawn whole
-// (`draw_page_under`) and a full redraw is asked for, which the waiting window answers by
+// (`draw_page_under`), the windows under the active one and the pop-up boxes over the page are
+// drawn again where they now stand, and a full redraw is asked for, which the waiting window answers by
 // drawing itself again where it stands. No window ends for it and nothing typed is dropped.
 // True when a resize was pending.
 bool take_pending_resize();

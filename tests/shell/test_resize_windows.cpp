@@ -46,10 +46,12 @@ struct Size {
   // The drawing area, its first and last pixels.
   Pixel area_first;
   Pixel area_last;
-  // The Job setup and Utilities tabs, and the Utilities page's tool list button.
+  // The Job setup and Utilities tabs, and the Utilities page's tool list and serial ports
+  // buttons.
   Pixel job_tab;
   Pixel utilities_tab;
   Pixel tools_button;
+  Pixel protocols_button;
   // A pixel on the outline of the small circle the drag row draws.
   Pixel circle_edge;
 };
@@ -57,16 +59,16 @@ struct Size {
 // Smaller, the smallest the program takes, and larger than the runner's 1024 x 768.
 const Size SIZES[] = {
     {800, 600, {670, 87}, {400, 360}, {255, 26}, {355, 26}, {213, 55}, {0, 75}, {583, 555},
-     {148, 26}, {612, 26}, {311, 110}, {266, 272}},
+     {148, 26}, {612, 26}, {311, 110}, {471, 110}, {266, 272}},
     {630, 474, {532, 67}, {340, 300}, {190, 18}, {266, 18}, {160, 43}, {0, 53}, {467, 443},
-     {110, 18}, {458, 18}, {238, 95}, {208, 206}},
+     {110, 18}, {458, 18}, {238, 95}, {386, 95}, {208, 206}},
     {1280, 1024, {1076, 131}, {620, 620}, {382, 37}, {532, 37}, {322, 84}, {0, 105}, {947, 959},
-     {219, 37}, {914, 37}, {543, 131}, {448, 490}},
+     {219, 37}, {914, 37}, {543, 131}, {710, 131}, {448, 490}},
 };
 // The runner's own size, where a resized run opens the kind's window.
 const Size RUNNER_SIZE = {1024,     768,       {0, 0},     {0, 0},   {319, 31},
                           {444, 31}, {268, 70}, {0, 90},    {749, 717}, {185, 31},
-                          {760, 30}, {423, 125}, {349, 361}};
+                          {760, 30}, {423, 125}, {583, 125}, {349, 361}};
 
 // What follows the window's steps: the pointer on the drawing, a closed polyline typed, and the
 // job saved as plate.job; the drawing's point (150, 300) lies in the drawing area at every size.
@@ -128,6 +130,9 @@ struct Kind {
   // so where the window under the form is not drawn again (a fault left open), which the
   // screen's pixels would see more of than the form's place.
   const char* form_label = nullptr;
+  // The share of pixels the screen once the window's steps closed it may differ by: below
+  // PIXELS_MAY_DIFFER where what the closed window leaves is a line of text out of place.
+  double closed_may_differ = PIXELS_MAY_DIFFER;
 };
 
 // A small circle drawn by its form, and the form left (`{SMALL_CIRCLE}` in a kind's steps).
@@ -206,34 +211,51 @@ const Kind KINDS[] = {
      Compare::BESIDE_DRAWING, 0.01, 2},
     // The post-processor form beside the list of NC formats, by the screen's width, and a tool's
     // form under the tool list: every window under each (the Job setup page and its form with
-    // its surface picture, the list of NC formats and the tool list, each placed by its opening
-    // rule) is drawn again for the new size, the form stands in the same cells and the help
-    // line stays at the foot. The whole screen is held to its share: the list's help box over
-    // the page and the Job setup form's help row above it stand only once their window acts
-    // again (0.40 and 0.11 of the screen where the windows under the form were not drawn again;
-    // 0.146 at 1280 x 1024 before the lists kept their rules, 0.085 after).
+    // its surface picture and help line, the list of NC formats and the tool list, each placed
+    // by its opening rule, the list's help box at the top of the screen over the page's tabs)
+    // is drawn again for the new size, the form stands in the same cells and the help line
+    // stays at the foot (0.40 and 0.11 of the screen where the windows under the form were not
+    // drawn again; 0.146 at 1280 x 1024 before the lists kept their rules, 0.085 before the
+    // help box was placed by its rule, 0.047 with it placed but under the tabs and the page's
+    // name field in the form's colours).
     {"Post-processor form", "{JOB}wait 800\nkey Enter\nwait 300\nkey Right\nwait 500\n",
      "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
-     nullptr, "", false, Compare::WHOLE, 0.10, 2, false, "Coordinates:"},
+     nullptr, "", false, Compare::WHOLE, 0.02, 2, false, "Coordinates:"},
     // The list of NC formats over the Job setup form, centred by the screen's size as one opened
-    // at the size stands; the form under it is drawn with its surface picture (0.085 of the
-    // screen). The list's help box over the page and the form's help line stand only once their
-    // window acts again (0.158).
+    // at the size stands, its help box at the top of the screen placed by the size too and drawn
+    // over the form (opened after it), the form under them with its surface picture and its
+    // help line (0.158 of the screen before the box was placed again, 0.09 with the form's help
+    // line missing). Esc closes the list: the form's help line goes where the form's place at
+    // the new size puts it, the page's row above it or the foot, not where it went at the old
+    // size.
     {"List of NC formats over the Job setup form", "{JOB}wait 800\nkey Enter\nwait 500\n",
-     "key Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr, nullptr, "", false,
-     Compare::WHOLE, 0.17, 0, false, "G-code absolute, millimetres"},
+     "key Esc\nwait 300\n", false, false, nullptr, nullptr, "{DRAWING}wait 500\n", false,
+     Compare::WHOLE, 0.035, 1, false, "G-code absolute, millimetres", 0.003},
     {"Tool form under the tool list",
      "{UTILITIES}wait 500\n{TOOLS}wait 500\nkey Right\nwait 500\n",
      "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
      nullptr, "", false, Compare::WHOLE, 0.05, 1, false, "Tool name:"},
     // A pick list over a form, at the field it was opened from wherever the form is placed (the
-    // tool's Shape), over the tool list placed by its own rule, its lines drawn again; Esc
-    // still closes it, then the form and the tool list.
+    // tool's Shape), over the tool list placed by its own rule, its lines drawn again, the
+    // form's help line at the foot and the page's memory box under the windows opened after it
+    // (0.09 of the screen with the help line missing); Esc still closes it, then the form and
+    // the tool list.
     {"Pick list over the tool form",
      "{UTILITIES}wait 500\n{TOOLS}wait 500\nkey Right\nwait 500\nkey Enter\nwait 500\n",
      "key Esc\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n",
-     false, false, nullptr, nullptr, "", false, Compare::WHOLE, 0.10, 0, false,
+     false, false, nullptr, nullptr, "", false, Compare::WHOLE, 0.02, 0, false,
      "Flat end mill"},
+    // The Utilities page's memory and version box at the screen's foot, placed there by the
+    // size and as wide as its title in the face of the size (kept in its old cells it differs
+    // in 0.007 to 0.01 of the screen); a click on a tab still leaves the page.
+    {"Memory box over the Utilities page", "{UTILITIES}wait 500\n", "{DRAWING}wait 500\n",
+     false, false, nullptr, "version 5", "", false, Compare::WHOLE, 0.004, 2},
+    // The list of serial protocols over the Utilities page, centred by the screen's size and
+    // under its prompt box as one opened at the size stands; Esc closes it.
+    {"List of serial protocols over the Utilities page",
+     "{UTILITIES}wait 500\n{PROTOCOLS}wait 800\n", "key Esc\nwait 300\n", false, false,
+     "the page under the list is drawn again unshaded", nullptr, "{DRAWING}wait 500\n", false,
+     Compare::WHOLE, PIXELS_MAY_DIFFER, 1, false, "COM2, 2400 baud"},
 };
 
 // Seeds of the sweep over every kind at every size (BRENVIK_RESIZE_SEEDS=N: the whole table N
@@ -317,7 +339,7 @@ std::pair<int, int> cell_of(const std::string& cells, const std::string& needle)
 
 // The size's pixels put in for `{OK}` (a click on the Circle form's OK), `{BOX}` (the selection
 // box's last move and release), the clicks on `{LIST}`, `{DRAWING}`, `{SYMBOL}`, `{JOB}`,
-// `{UTILITIES}` and `{TOOLS}`, and the pointer's move onto `{CIRCLE}`.
+// `{UTILITIES}`, `{TOOLS}` and `{PROTOCOLS}`, and the pointer's move onto `{CIRCLE}`.
 std::string with_size_places(std::string steps, const Size& size) {
   const auto put = [&steps](const std::string& name, const std::string& text) {
     const size_t at = steps.find(name);
@@ -333,6 +355,7 @@ std::string with_size_places(std::string steps, const Size& size) {
   put("{JOB}", "click " + place(size.job_tab) + "\n");
   put("{UTILITIES}", "click " + place(size.utilities_tab) + "\n");
   put("{TOOLS}", "click " + place(size.tools_button) + "\n");
+  put("{PROTOCOLS}", "click " + place(size.protocols_button) + "\n");
   put("{CIRCLE}", "move " + place(size.circle_edge) + "\n");
   return steps;
 }
@@ -400,7 +423,8 @@ class ResizeWindows : public ::testing::Test {
     // size comes back where the window stood.
     if (kind.screen_left == nullptr) {
       const Compare closed = compare == Compare::BESIDE_DRAWING ? compare : Compare::WHOLE;
-      EXPECT_LE(differing_share(resized.closed, started.closed, closed, size), PIXELS_MAY_DIFFER)
+      EXPECT_LE(differing_share(resized.closed, started.closed, closed, size),
+                kind.closed_may_differ)
           << "the screen after the window closed is not drawn for its size: " << resized.closed;
     }
     if (kind.form_label != nullptr) {
@@ -441,6 +465,7 @@ TEST_F(ResizeWindows, EveryKindOfWindowGoesOnAsIfStartedAtTheNewSize) {
         const std::string open =
             std::string(kind.open) + "wait " + std::to_string(pick() % 800) + "\n";
         waited.open = open.c_str();
+        waited.closed_may_differ = std::max(kind.closed_may_differ, PIXELS_MAY_DIFFER);
         expect_as_if_started_at_size(
             "seed" + std::to_string(seed) + "-" + std::to_string(k++), waited, size,
             std::max(kind.may_differ, PIXELS_MAY_DIFFER));
