@@ -70,16 +70,20 @@ extern JobSetupState g_job_setup;
 void route_job_setup_help();
 
 // Runs what opens windows of its own (menus, lists, other pages and forms) with their help lines
-// at the screen's foot, as everywhere else. Once they close, the form's help line goes where the
-// form's place puts it now: a resize while they ran placed the form for the new size.
+// at the screen's foot, as everywhere else.
 template <class Work>
 void with_help_at_foot(Work work) {
   const bool over = g_job_setup.windows_over_form;
   g_job_setup.windows_over_form = true;
-  if (g_job_setup.help_above_form) g_windows.help_box_row = 0;
-  work();
+  if (!g_job_setup.help_above_form) {
+    work();
+  } else {
+    const int16_t routing = g_windows.help_box_row;
+    g_windows.help_box_row = 0;
+    work();
+    g_windows.help_box_row = routing;
+  }
   g_job_setup.windows_over_form = over;
-  if (!over) route_job_setup_help();
 }
 
 void reset_job_setup_page();
