@@ -246,6 +246,12 @@ const Kind KINDS[] = {
     // in 0.007 to 0.01 of the screen); a click on a tab still leaves the page.
     {"Memory box over the Utilities page", "{UTILITIES}wait 500\n", "{DRAWING}wait 500\n",
      false, false, nullptr, "version 5", "", false, Compare::WHOLE, 0.004, 2},
+    // The list of feed rates over the Drawing page (Edit, Change many items), centred by the
+    // screen's size as one opened at the size stands, its prompt box at the top; Esc takes none.
+    {"List of feed rates over the Drawing page",
+     "key Alt+e\nwait 300\nkey h\nwait 300\nkey e\nwait 800\n", "key Esc\nwait 300\n", false,
+     false, nullptr, nullptr, "", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 0, false,
+     "Aluminum, .25 F80"},
     // The list of serial protocols over the Utilities page, centred by the screen's size and
     // under its prompt box as one opened at the size stands; Esc closes it.
     {"List of serial protocols over the Utilities page",
