@@ -588,7 +588,7 @@ WindowPlace hand_place_of_button(int x, int y) {
 
 }  // namespace
 
-WindowPlace note_pointer_event(bool move, int x, int y) {
+NotedPointerEvent note_pointer_event(bool move, int x, int y) {
   ProgramWarps& warps = g_events.warps;
   bool crossed = false;
   const bool by_program = move && take_warp_echo(x, y, &crossed);
@@ -635,7 +635,7 @@ WindowPlace note_pointer_event(bool move, int x, int y) {
   g_events.hand_place_known = true;
   g_events.hand_x = static_cast<int16_t>(at.x);
   g_events.hand_y = static_cast<int16_t>(at.y);
-  return at;
+  return {at, by_program};
 }
 
 namespace {

@@ -155,6 +155,13 @@ struct WindowPlace {
   int y = 0;
 };
 
+// A pointer event as the queue noted it: where the hand made it, and whether it was the motion
+// the window reports for the program's own move of the cursor, which no hand made.
+struct NotedPointerEvent {
+  WindowPlace at;
+  bool program_echo = false;
+};
+
 // One button's gesture as the window reported it, from the hand's press to its release: a drag is
 // made by the hand's own motion events between them, never by where the program put the cursor.
 // After the program's move a device that moves the cursor by steps goes on from where the program
@@ -343,7 +350,7 @@ void note_program_warp(int x, int y);
 // put the cursor, made before the hand could see the pointer there (see ProgramWarps), is put at
 // the hand's own last place. Decided by the order of the events alone, never by their times;
 // the one home of where a pointer event of the hand stands, with the drag rule.
-WindowPlace note_pointer_event(bool move, int x, int y);
+NotedPointerEvent note_pointer_event(bool move, int x, int y);
 // The hand's own motion since the last call (client pixels): the way its own pointer events went,
 // one to the next, whatever the program did with the cursor between. Read from where the program
 // put the cursor, a glide the hand began before that move seems to go the other way. False when

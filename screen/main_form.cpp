@@ -244,10 +244,11 @@ void main_form_dispatch(const WindowEvent& reported) {
   // always where the window reports it.
   if (event.kind == WINDOW_EVENT_MOUSE_MOVE || event.kind == WINDOW_EVENT_MOUSE_DOWN ||
       event.kind == WINDOW_EVENT_MOUSE_UP) {
-    const WindowPlace at =
+    const NotedPointerEvent noted =
         note_pointer_event(event.kind == WINDOW_EVENT_MOUSE_MOVE, event.x, event.y);
-    event.x = at.x;
-    event.y = at.y;
+    event.x = noted.at.x;
+    event.y = noted.at.y;
+    g_form.event_program_echo = noted.program_echo;
   }
   // A key is read with the modifiers its own event says were held, whatever came between.
   // So is a click, when the window read its modifiers from the button's own event.
@@ -262,6 +263,7 @@ void main_form_dispatch(const WindowEvent& reported) {
     form_window_proc(event);
   }
   g_form.event_placed = false;
+  g_form.event_program_echo = false;
   // The size the window has now, whoever set it: a refused resize goes back to it.
   g_form.client_width = client_width();
   g_form.client_height = client_height();
@@ -489,6 +491,10 @@ void on_mouse_move() {
     keep_cursor_in_relative_box();
     return;
   }
+  // The program's own move comes back whenever the window system gets to it, after keys the hand
+  // typed meanwhile: read as a motion, it would move a list's cursor back under the pointer over
+  // what those keys chose. The cursor stands there (taken above); nothing is to be done of it.
+  if (g_form.event_program_echo) return;
   push_input_code(EVENT_POINTER_MOVE);
 }
 

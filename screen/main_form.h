@@ -53,6 +53,7 @@ struct MainForm {
   bool event_placed = false;      // while a pointer event is handled: where it happened, which the
   int event_x = 0;                // pointer takes rather than the cursor read later (client
   int event_y = 0;                // pixels)
+  bool event_program_echo = false;  // and that it is the motion of the program's own move
   uint32_t event_ms = 0;          // and when the hand made a button event (clock_now_ms's clock)
 };
 extern MainForm g_form;

@@ -2,6 +2,7 @@
 // fontconfig's own tool lists them, and the line the user chooses gives its own face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -10,6 +11,8 @@
 
 #include "pages/text_fonts.h"
 #include "platform/files.h"
+#include "platform/headless.h"
+#include "screen/pointer.h"
 #include "store/catalogue.h"
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
@@ -207,6 +210,57 @@ TEST_F(TrueTypeListTest, TheListOpensOnTheTextsOwnFace) {
     EXPECT_EQ(weight, face.weight);
     EXPECT_EQ(log_font[LOG_FONT_ITALIC] != 0, face.italic);
   }
+}
+
+// The face typed while the program was behind is the face chosen. The question before the list
+// brings the pointer onto itself, and on a busy machine the window reports that move of the
+// program's after the letters typed meanwhile: read as a motion of the hand, it moved the list's
+// cursor under the pointer, over the line the letters had found, and Enter chose another face.
+TEST_F(TrueTypeListTest, AFaceTypedWhileTheProgramWasBehindIsTheFaceChosen) {
+  const std::vector<TrueTypeChoice> choices = truetype_choices();
+  const auto sans = std::find_if(choices.begin(), choices.end(),
+                                 [](const TrueTypeChoice& c) { return c.line == "DejaVu Sans"; });
+  if (sans == choices.end()) GTEST_SKIP() << "no DejaVu Sans on this system";
+  // The hand's pointer in the window, as on the click that asked for the font.
+  headless_inject_mouse_move(40, 40);
+  while (poll_input_code(0) != 0) {
+  }
+  // Where the list stands: the program's move falls on its second row, away from the middle row
+  // the search brings the found line to.
+  int pointer_x = 0;
+  int pointer_y = 0;
+  g_typist.steps.push_back(typist_step_when(
+      [] {
+        return g_windows.active != nullptr &&
+               std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
+      },
+      [&pointer_x, &pointer_y] {
+        const TextWindow* list = g_windows.active;
+        pointer_x = (list->left_column + list->columns / 2) * g_display.current.cell_width;
+        pointer_y = (list->top_row + 1) * g_display.current.cell_height +
+                    g_display.current.cell_height / 2;
+        headless_inject_keystroke(VK_ESCAPE, 0);
+      }));
+  uint8_t log_font[TL_LOG_FONT_SIZE] = {};
+  ASSERT_EQ(choose_truetype_font(log_font), 0);
+  ASSERT_GT(pointer_y, 0);
+
+  // The letters are in the queue before the program's move comes back: the program brings the
+  // pointer there as the question does.
+  headless_inject_text("DejaVu Sans");
+  glide_pointer(pointer_x, pointer_y);
+  g_typist.steps.push_back(typist_step_when(
+      [] {
+        return g_windows.active != nullptr &&
+               std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
+      },
+      [] { headless_inject_keystroke(VK_RETURN, 0); }));
+  ASSERT_EQ(choose_truetype_font(log_font), 1);
+  EXPECT_EQ(face_of(log_font), "DejaVu Sans");
+  int32_t weight = 0;
+  std::memcpy(&weight, log_font + LOG_FONT_WEIGHT, sizeof weight);
+  EXPECT_EQ(weight, sans->weight);
+  EXPECT_EQ(log_font[LOG_FONT_ITALIC] != 0, sans->italic);
 }
 
 }  // namespace

@@ -681,11 +681,11 @@ TEST_F(EventQueueTest, AButtonStandsWhereTheHandMadeItWhereverTheProgramMovedThe
       if (step == RELATIVE_BOX) g_pointer.relative_mode = POINTER_RELATIVE_DRAG;
       if (step == HAND_MOVES) note_pointer_event(true, HAND_X, HAND_Y);
     }
-    const WindowPlace press = note_pointer_event(false, PROGRAM_X, PROGRAM_Y);
+    const WindowPlace press = note_pointer_event(false, PROGRAM_X, PROGRAM_Y).at;
     EXPECT_EQ(press.x, c.want_x);
     EXPECT_EQ(press.y, c.want_y);
     // Its release, the hand still, stands with it.
-    const WindowPlace release = note_pointer_event(false, PROGRAM_X, PROGRAM_Y);
+    const WindowPlace release = note_pointer_event(false, PROGRAM_X, PROGRAM_Y).at;
     EXPECT_EQ(release.x, c.want_x);
     EXPECT_EQ(release.y, c.want_y);
   }
@@ -721,14 +721,14 @@ TEST_F(EventQueueTest, AReleaseAfterTheProgramsMoveStandsWhereTheHandLetGo) {
     g_pointer.released = false;
     g_pointer.relative_mode = POINTER_RELATIVE_OFF;
     note_pointer_event(true, PRESS_X, PRESS_Y);
-    const WindowPlace press = note_pointer_event(false, PRESS_X, PRESS_Y);
+    const WindowPlace press = note_pointer_event(false, PRESS_X, PRESS_Y).at;
     post_hand_button(WINDOW_BUTTON_LEFT, true, press.x, press.y, 1000);
     for (const Step step : c.held) {
       if (step == HAND_TREMBLES) note_pointer_event(true, TREMBLE_X, TREMBLE_Y);
       if (step == PROGRAM_MOVES) note_program_warp(PROGRAM_X, PROGRAM_Y);
       if (step == ECHO_COMES) note_pointer_event(true, PROGRAM_X, PROGRAM_Y);
     }
-    const WindowPlace release = note_pointer_event(false, PROGRAM_X, PROGRAM_Y);
+    const WindowPlace release = note_pointer_event(false, PROGRAM_X, PROGRAM_Y).at;
     EXPECT_EQ(release.x, c.want_x);
     EXPECT_EQ(release.y, c.want_y);
     const int at = g_events.write_index;
