@@ -173,6 +173,33 @@ TEST_F(MainFormTest, ReactivationAfterTheProgramsMinimiseTakesThePointerBackInsi
   }
 }
 
+// ---- The program's own moves of the pointer --------------------------------------------------
+
+// The window reports the program's move of the cursor whenever it gets to it, after keys typed
+// meanwhile: it posts no motion, so nothing that follows the hand (a list's cursor, a hover)
+// acts on it, wherever it comes among the keys. The hand's own motion after it posts one.
+TEST_F(MainFormTest, TheProgramsOwnMoveOfThePointerPostsNoMotion) {
+  struct Case {
+    const char* what;
+    int warps;  // the program's moves, each reported after the keys
+    bool hand_moves_after;
+  };
+  for (const Case& c : {Case{"one move", 1, false}, Case{"three moves", 3, false},
+                        Case{"a move, then the hand's", 1, true}}) {
+    SCOPED_TRACE(c.what);
+    activate_and_capture(100, 100);
+    headless_inject_text("ab");
+    for (int k = 0; k < c.warps; ++k) ASSERT_TRUE(warp_cursor(300 + 10 * k, 200));
+    if (c.hand_moves_after) headless_inject_mouse_move(400, 250);
+    pump();
+    std::vector<int> expected = {'a', 'b'};
+    if (c.hand_moves_after) expected.push_back(EVENT_POINTER_MOVE);
+    EXPECT_EQ(drain(), expected);
+    // The cursor stands where the program's last move, or the hand, put it.
+    EXPECT_EQ(g_pointer.cursor_x, c.hand_moves_after ? 400 : 300 + 10 * (c.warps - 1));
+  }
+}
+
 // ---- Close --------------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, CloseBoxAndAltF4AskToQuitAndKeepTheWindow) {
