@@ -570,6 +570,15 @@ int foot_box_row(int lines, const CellMetrics& cells) {
 constexpr uint32_t TEXTBOX_PLACED_BY_SCREEN =
     TEXTBOX_LOW | TEXTBOX_SCREEN_CENTRE | TEXTBOX_BOTTOM | TEXTBOX_TOP;
 
+// A text box's width: its text's, or its title's in the present normal face when wider (a box
+// in the smallest face keeps its text's).
+int text_box_width(int text_width, const char* title, uint32_t flags) {
+  if (title == nullptr || title[0] == '\0' || (flags & TEXTBOX_SMALLEST_FONT) != 0)
+    return text_width;
+  return std::max(text_width,
+                  columns_for_title(title, g_display.presets[FACE_ROLE_NORMAL].cell_width));
+}
+
 struct TextBoxPlace {
   int row = MSGBOX_CENTRE;
   int column = MSGBOX_CENTRE;
@@ -619,11 +628,8 @@ TextBoxPlace place_text_box(uint32_t flags, int lines, int width) {
 // as its title in the present normal face, and never narrower than the lines it was wrapped to.
 void place_text_box_on_screen(TextWindow* w) {
   const ScreenPlacement& p = w->placement;
-  int width = p.width;
-  if (w->title[0] != '\0' && (p.box_flags & TEXTBOX_SMALLEST_FONT) == 0)
-    width = std::max(width,
-                     columns_for_title(w->title, g_display.presets[FACE_ROLE_NORMAL].cell_width));
-  const TextBoxPlace place = place_text_box(p.box_flags, p.box_lines, width);
+  const TextBoxPlace place =
+      place_text_box(p.box_flags, p.box_lines, text_box_width(p.width, w->title, p.box_flags));
   BoxLayout box;
   box.font_mode = w->font_mode;
   const CellMetrics cells = metrics_for_font_mode(box.font_mode);
@@ -663,11 +669,8 @@ int16_t show_text_box(const char* text, uint32_t flags) {
       titled ? title.c_str() : ((flags & TEXTBOX_WAIT_KEY) != 0 ? PRESS_A_KEY_TITLE : nullptr);
   int lines = 0;
   const int text_width = text_block_size(body.c_str(), &lines);
-  int width = text_width;
-  if (title_text != nullptr && (flags & TEXTBOX_SMALLEST_FONT) == 0)
-    width = std::max(width,
-                     columns_for_title(title_text, g_display.presets[FACE_ROLE_NORMAL].cell_width));
-  const TextBoxPlace place = place_text_box(flags, lines, width);
+  const TextBoxPlace place =
+      place_text_box(flags, lines, text_box_width(text_width, title_text, flags));
   const bool at_once = (flags & TEXTBOX_CLOSE_AT_ONCE) != 0;
   const uint32_t mode =
       MSGBOX_POPUP | ((flags & TEXTBOX_SMALLEST_FONT) != 0 ? MSGBOX_SMALLEST_FONT : 0);
