@@ -30,17 +30,20 @@ echo "load after: $(uptime)"
 grep -h '^load-run ' "$out"/*.log
 grep -h '^The real window.s folder is kept' "$out"/*.log
 # The count of each way and journey kind (the README's first job, or seeded), with the lowest
-# and highest one-minute load seen at the runs' starts.
+# and highest one-minute load seen at the runs' starts. A run whose program never showed its
+# first page saved nothing for a verdict: it is counted apart from the wrong ones.
 grep -h '^load-run ' "$out"/*.log | awk '{
   match($0, /way=[^ ]*/); way = substr($0, RSTART + 4, RLENGTH - 4)
   match($0, /journey=[^ ]*/); kind = substr($0, RSTART + 8, RLENGTH - 8) == "first-job" ? "first-job" : "seeded"
   match($0, /load-before="[0-9.]*/); load = substr($0, RSTART + 13, RLENGTH - 13) + 0
   key = way " " kind; runs[key]++
-  if ($0 !~ /verdict="same"/) wrong[key]++
+  if ($0 ~ /verdict="the program did not start/) unstarted[key]++
+  else if ($0 !~ /verdict="same"/) wrong[key]++
   if (!(key in low) || load < low[key]) low[key] = load
   if (load > high[key]) high[key] = load
 } END {
   for (key in runs)
-    printf "count: %s %d of %d wrong, load %.2f-%.2f\n", key, wrong[key], runs[key], low[key], high[key]
+    printf "count: %s %d of %d wrong, %d not started, load %.2f-%.2f\n", key, wrong[key], runs[key],
+           unstarted[key], low[key], high[key]
 }' | sort
 echo "logs: $out"

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -41,6 +43,13 @@ std::string machine_load_text() {
   in >> one >> five >> fifteen;
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
   return one + " " + five + " " + fifteen + " on " + std::to_string(cores) + " cores";
+}
+
+double load_per_core() {
+  double one = 0;
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  if (getloadavg(&one, 1) != 1 || cores <= 0) return 1;
+  return std::max(1.0, one / static_cast<double>(cores));
 }
 
 BusyLoad::~BusyLoad() { stop(); }

@@ -23,6 +23,10 @@ bool pin_to_core(int core);
 // and the number of cores beside them: "3.05 2.11 1.40 on 8 cores".
 std::string machine_load_text();
 
+// The last minute's load over the cores online, never below 1: how many times longer than on a
+// quiet machine a process waits for its turn on a core.
+double load_per_core();
+
 // Processes that do nothing but spin, until stopped. Each is a child of this process that ends
 // with it (the system ends it when the test dies), and is stopped by its own process id.
 class BusyLoad {

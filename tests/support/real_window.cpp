@@ -36,8 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Time for the X server to name its display and for the program to show its window: a loaded
-// two-core machine starting several servers at once still makes it well inside these.
+// Time for the X server to name its display and for the program to show its window on a quiet
+// machine: a loaded two-core machine starting several servers at once still makes it well inside
+// these. Every limit grows with the load (`after_ms`).
 constexpr int SERVER_START_MS = 10000;
 constexpr int WINDOW_START_MS = 20000;
 // The gap between two captures that judge whether the screen has settled.
@@ -63,7 +64,12 @@ using Clock = std::chrono::steady_clock;
 
 bool past(Clock::time_point deadline) { return Clock::now() >= deadline; }
 
-Clock::time_point after_ms(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+// A limit tells a program that has stopped from one the machine is slow to run: it grows with the
+// load per core at the moment it is set, so that a run at a load of 40 is judged on what the
+// program did, not on how long it waited for a core. A waiting test ends at once on success.
+Clock::time_point after_ms(int ms) {
+  return Clock::now() + std::chrono::milliseconds(static_cast<long>(ms * load_per_core()));
+}
 
 // What a command prints on its standard output.
 std::string command_output(const std::string& command) {
