@@ -101,7 +101,10 @@ void reset_drawing_screen(int redraw) {
   }
   draw_legend_band();
   g_furniture.prompt_covers_tabs = 0;
-  if (redraw != 0) redraw_drawing();
+  if (redraw != 0) {
+    forget_page_shade();
+    redraw_drawing();
+  }
   draw_page_strip();
 }
 

@@ -602,6 +602,7 @@ void redraw_text_list_page() {
   // Behind a panel that stands over the page: drawn now, with its cursor row, so that the panel
   // is repainted over the list rather than over what the list last covered.
   hide_caret();
+  forget_page_shade();
   draw_page_tabs(1);
   text_list_frame();
 }

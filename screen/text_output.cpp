@@ -370,7 +370,10 @@ void blank_row_span(int row, int column, int count) {
   fill_row_span(row, column, count, PALETTE_WHITE);
 }
 
+void forget_page_shade() { g_text.page_shaded = false; }
+
 void clear_screen() {
+  forget_page_shade();
   hide_pointer();
   const Surface* target = g_text.screen.target;
   if (target) fill_screen_rect({0, 0, target->width, target->height}, 1);

@@ -88,6 +88,11 @@ struct TextOutput {
   int run_length = 0;             // 0..TEXT_RUN_SIZE - 1 characters in text_run
   LineColours line_colours;
   TextArea area;                  // the active window's, kept by the interface
+  // The page stands shaded under the windows opened over it since (the interface shades it as
+  // a list or form opens over it): a resize draws it again shaded between the windows opened
+  // before and those opened after, as it stood. A whole page drawn again is no longer shaded.
+  bool page_shaded = false;
+  uint32_t shaded_after_window = 0;  // the count of windows made when it was shaded
 };
 extern TextOutput g_text;
 
@@ -127,8 +132,10 @@ void fill_cells(int row1, int column1, int row2, int column2, int colour);
 void fill_row_span(int row, int column, int count, int colour_index);
 // Inverts count cells of one row.
 void blank_row_span(int row, int column, int count);
-// Fills the whole screen with palette colour 1.
+// Fills the whole screen with palette colour 1; the page is no longer shaded.
 void clear_screen();
+// A page drawn again whole over the shading (without clear_screen) says so here.
+void forget_page_shade();
 
 // Test hooks
 // Field state, run buffer and line colours back to the start; the canvas stays aimed and the

@@ -387,7 +387,13 @@ void redraw_window_below() {
 }
 
 void redraw_stacked_windows() {
-  if (g_windows.stack.empty() && g_popups.current == nullptr) return;
+  // A shaded page stands shaded under the windows opened since it was shaded, over those
+  // opened before.
+  bool shade_due = g_text.page_shaded;
+  if (g_windows.stack.empty() && g_popups.current == nullptr) {
+    if (shade_due) draw_screen_shade();
+    return;
+  }
   store_window_state();
   TextLine* was_active = g_windows.active_node;
   // An entry line places itself and the window it types into again (its repaint hook): that
@@ -406,6 +412,10 @@ void redraw_stacked_windows() {
     return window_of(a)->opened < window_of(b)->opened;
   });
   for (TextLine* node : windows) {
+    if (shade_due && window_of(node)->opened > g_text.shaded_after_window) {
+      draw_screen_shade();
+      shade_due = false;
+    }
     activate_window(node);
     // A form's help line is its cursor field's, as it stood before the window over it opened;
     // the active window shows its own over it, as it does when it opens.
@@ -414,6 +424,7 @@ void redraw_stacked_windows() {
     g_windows.form_showed_help = false;
     store_window_state();
   }
+  if (shade_due) draw_screen_shade();
   activate_window(was_active);
 }
 
@@ -661,7 +672,10 @@ bool take_pending_resize() {
   for (TextLine* node : g_popups.below) keep_open_window(node);
   keep_open_window(g_popups.current);
   // place_window gives the active window its pixels again; the others take theirs when active.
+  // The page drawn again for the new size is shaded again as it was, the windows over it then.
+  const bool shaded = g_text.page_shaded;
   if (g_windows.draw_page_under != nullptr) g_windows.draw_page_under();
+  g_text.page_shaded = shaded;
   redraw_stacked_windows();
   if (g_form.redraw_level == 0) g_form.redraw_level = 1;
   request_full_redraw();

@@ -216,6 +216,13 @@ void shade_closed_area() {
 void shade_screen() {
   if (shading_off()) return;
   clear_hover();
+  draw_screen_shade();
+  g_text.page_shaded = true;
+  g_text.shaded_after_window = g_windows.windows_made;
+}
+
+void draw_screen_shade() {
+  if (shading_off()) return;
   hide_pointer();
   const int menu_height = g_display.presets[FACE_ROLE_MENU].cell_height;
   pattern_rect(PATTERN_LIGHT, 0, 0, g_display.screen_width,

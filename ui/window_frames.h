@@ -68,5 +68,8 @@ void refresh_window_under_closed(int options);
 void shade_window();
 void shade_closed_area();
 void shade_screen();
+// The shading of the whole screen drawn again as shade_screen draws it, the page's state left
+// as it is (a resize draws the shaded page again for its new size).
+void draw_screen_shade();
 // True when the window's pixel rectangle and the closed area touch at an edge.
 bool window_touches_closed_area(int left, int top, int right, int bottom);

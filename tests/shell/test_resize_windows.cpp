@@ -253,11 +253,13 @@ const Kind KINDS[] = {
      false, nullptr, nullptr, "", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 0, false,
      "Aluminum, .25 F80"},
     // The list of serial protocols over the Utilities page, centred by the screen's size and
-    // under its prompt box as one opened at the size stands; Esc closes it.
+    // under its prompt box as one opened at the size stands, the page under them shaded as the
+    // list found it, the memory box opened before with it (about 0.2 of the screen where the page
+    // was drawn again unshaded); Esc closes it.
     {"List of serial protocols over the Utilities page",
      "{UTILITIES}wait 500\n{PROTOCOLS}wait 800\n", "key Esc\nwait 300\n", false, false,
-     "the page under the list is drawn again unshaded", nullptr, "{DRAWING}wait 500\n", false,
-     Compare::WHOLE, PIXELS_MAY_DIFFER, 1, false, "COM2, 2400 baud"},
+     nullptr, nullptr, "{DRAWING}wait 500\n", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 1,
+     false, "COM2, 2400 baud"},
 };
 
 // Seeds of the sweep over every kind at every size (BRENVIK_RESIZE_SEEDS=N: the whole table N
