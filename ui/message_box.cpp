@@ -623,13 +623,71 @@ TextBoxPlace place_text_box(uint32_t flags, int lines, int width) {
   return place;
 }
 
+// The message-box mode a text box of these flags opens with.
+uint32_t text_box_mode(uint32_t flags) {
+  return MSGBOX_POPUP | ((flags & TEXTBOX_SMALLEST_FONT) != 0 ? MSGBOX_SMALLEST_FONT : 0);
+}
+
+// Whether the window of `opened` is a pop-up that still stands.
+bool popup_stands(uint32_t opened) {
+  const auto is_it = [opened](TextLine* node) {
+    const TextWindow* w = window_of(node);
+    return w != nullptr && w->opened == opened;
+  };
+  return is_it(g_popups.current) || std::any_of(g_popups.below.begin(), g_popups.below.end(), is_it);
+}
+
+// Keeps the text of the box just opened as the current pop-up, for its placing at a resize; the
+// texts of boxes closed since go.
+void keep_placed_box_text(const std::string& body) {
+  auto& texts = g_message_box.placed_box_texts;
+  std::erase_if(texts, [](const auto& kept) { return !popup_stands(kept.first); });
+  if (const TextWindow* box = g_popups.window; box != nullptr) texts.emplace_back(box->opened, body);
+}
+
+const std::string* placed_box_text(uint32_t opened) {
+  for (const auto& kept : g_message_box.placed_box_texts)
+    if (kept.first == opened) return &kept.second;
+  return nullptr;
+}
+
+// The box's text wrapped again as a box opened at `place` wraps it (widened, or in the smallest
+// face, where its lines would not fit the screen), its lines taking the place of the old ones.
+void wrap_text_box_again(TextWindow* w, const TextBoxPlace& place, const std::string& body) {
+  push_list();
+  BoxLayout box = fit_box(place.row, place.width, text_box_mode(w->placement.box_flags), body, {});
+  place_box(&box, place.row, place.column);
+  TextLine* old_lines = w->first_line != nullptr ? w->first_line : w->last_line;
+  w->first_line = w->current_line = fix_list_first();
+  w->last_line = fix_list_last();
+  w->block_start = w->block_end = nullptr;
+  clear_current_list();
+  pop_list();
+  free_list(old_lines);
+  w->options = static_cast<uint16_t>(
+      (w->options & ~(WINDOW_OPTION_MEDIUM_FONT | WINDOW_OPTION_SMALL_FONT |
+                      WINDOW_OPTION_SMALLEST_FONT)) |
+      font_option_of(box.font_mode));
+  w->font_mode = box.font_mode;
+  w->wrap_width = static_cast<int16_t>(box.width + 1);
+  w->line_count = box.count;
+  set_rectangle(w, box.top, box.left, box.top + box.count - 1, box.left + box.width);
+}
+
 // A text box placed by the screen's size (its flags, its text's lines and width kept in its
 // placement) stands where one opened on the screen as it is now would: as wide as its text, or
-// as its title in the present normal face, and never narrower than the lines it was wrapped to.
+// as its title in the present normal face, its text wrapped again for that width. The active
+// window's lines are the current list: such a box keeps its lines, never narrower than it was
+// wrapped to.
 void place_text_box_on_screen(TextWindow* w) {
   const ScreenPlacement& p = w->placement;
   const TextBoxPlace place =
       place_text_box(p.box_flags, p.box_lines, text_box_width(p.width, w->title, p.box_flags));
+  if (const std::string* body = placed_box_text(w->opened);
+      body != nullptr && w != g_windows.active) {
+    wrap_text_box_again(w, place, *body);
+    return;
+  }
   BoxLayout box;
   box.font_mode = w->font_mode;
   const CellMetrics cells = metrics_for_font_mode(box.font_mode);
@@ -672,8 +730,7 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   const TextBoxPlace place =
       place_text_box(flags, lines, text_box_width(text_width, title_text, flags));
   const bool at_once = (flags & TEXTBOX_CLOSE_AT_ONCE) != 0;
-  const uint32_t mode =
-      MSGBOX_POPUP | ((flags & TEXTBOX_SMALLEST_FONT) != 0 ? MSGBOX_SMALLEST_FONT : 0);
+  const uint32_t mode = text_box_mode(flags);
   message_box(place.row, place.column, place.width, body.c_str(), mode, nullptr,
               static_cast<int>(at_once ? TEXTBOX_AT_ONCE_WINDOW_FLAGS : TEXTBOX_WINDOW_FLAGS),
               nullptr, colour_base_of(flags), title_text);
@@ -685,6 +742,7 @@ int16_t show_text_box(const char* text, uint32_t flags) {
       box->placement.box_flags = flags;
       box->placement.box_lines = static_cast<int16_t>(lines);
       box->placement.width = static_cast<int16_t>(text_width);
+      keep_placed_box_text(body);
       place_by_rule(g_popups.current, place_text_box_on_screen);
     }
   }

@@ -252,6 +252,13 @@ const Kind KINDS[] = {
      "key Alt+e\nwait 300\nkey h\nwait 300\nkey e\nwait 800\n", "key Esc\nwait 300\n", false,
      false, nullptr, nullptr, "", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 0, false,
      "Aluminum, .25 F80"},
+    // The same list at the smallest size: its prompt, wrapped at the runner's size, is wrapped
+    // again for the width a box opened at the size takes, its last words on the row they take
+    // there (kept at the runner's wrapping, the box stood wider than a fresh one).
+    {"List of feed rates, its prompt wrapped again",
+     "key Alt+e\nwait 300\nkey h\nwait 300\nkey e\nwait 800\n", "key Esc\nwait 300\n", false,
+     false, nullptr, nullptr, "", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 1, false,
+     "ESC: none"},
     // The list of serial protocols over the Utilities page, centred by the screen's size and
     // under its prompt box as one opened at the size stands, the page under them shaded as the
     // list found it, the memory box opened before with it (about 0.2 of the screen where the page
