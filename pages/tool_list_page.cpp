@@ -315,13 +315,21 @@ EventCode tool_record_field() {
 
 namespace {
 
-// The form's place, under the list as it stands: the rule it opens by and is placed by again at
-// each resize.
+// The form's place, under the list as it stands, at its left edge: the rule it opens by and is
+// placed by again at each resize. The form is placed in the normal face's cells, the list stands
+// in the menu face's: taken as they are, its column put the form far to the right of the list on
+// a screen whose two faces differ.
 void place_tool_record_form() {
   const TextWindow* list = window_of(g_tool_list_page.window);
   if (list == nullptr) return;
-  g_field.next_form_place.top_row = list->bottom_row + DIALOG_PAST_LIST;
-  g_field.next_form_place.left_column = list->left_column;
+  int top = list->bottom_row + DIALOG_PAST_LIST;
+  int left = list->left_column;
+  if (list->font_mode == FONT_MODE_MEDIUM) {
+    top = rows_from_medium_font(top);
+    left = cols_from_medium_font(left);
+  }
+  g_field.next_form_place.top_row = top;
+  g_field.next_form_place.left_column = left;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // button opens its tool over the page, and Esc leaves the tool for the page again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -97,6 +98,69 @@ TEST_F(UtilitiesPageRun, TheMemoryBoxStandsClearOfTheHelpLine) {
     EXPECT_NE(box.find("version"), std::string::npos) << box;
     const std::string help = dump("help");
     EXPECT_NE(help.find("Enter takes it."), std::string::npos) << help;
+  }
+}
+
+// The characters of a dump of the screen's cells from `from` to `to` (its text is UTF-8).
+int dump_characters(const std::string& cells, size_t from, size_t to) {
+  int count = 0;
+  for (size_t k = from; k < to; ++k) count += (static_cast<unsigned char>(cells[k]) & 0xC0) != 0x80;
+  return count;
+}
+
+// The cell width of the face a dump of the screen's cells was read in: the screen's width over
+// the dump's columns.
+int dump_cell_width(const std::string& cells, int screen_width) {
+  return screen_width / std::max(dump_characters(cells, 0, cells.find('\n')), 1);
+}
+
+// The pixel x of the first `needle` in a dump of the screen's cells, or -1 when it is not there.
+int dump_pixel_x(const std::string& cells, const std::string& needle, int screen_width) {
+  const size_t at = cells.find(needle);
+  if (at == std::string::npos) return -1;
+  const size_t newline = cells.rfind('\n', at);
+  const size_t line_start = newline == std::string::npos ? 0 : newline + 1;
+  return dump_characters(cells, line_start, at) * dump_cell_width(cells, screen_width);
+}
+
+// A tool's form opens under the tool list at the list's left edge, at every size: the list
+// stands in the menu face and the form in its own, and the list's column taken as the form's put
+// the form far to the right of the list where the two faces differ.
+TEST_F(UtilitiesPageRun, AToolsFormStandsAtTheToolListsLeftEdge) {
+  struct Case {
+    int width;
+    int height;
+    const char* utilities_tab;
+    const char* tool_list;
+  };
+  const Case cases[] = {
+      {630, 474, "click 458 18\n", "click 238 95\n"},
+      {800, 600, "click 605 24\n", "click 312 110\n"},
+      {1024, 768, "click 760 30\n", "click 423 125\n"},
+      {1280, 1024, "click 914 37\n", "click 543 131\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    const std::string script = std::string("move 5 400\nwait 100\n") + c.utilities_tab +
+                               "wait 300\n" + c.tool_list +
+                               "wait 300\nkey Right\nwait 500\ndump normal normal\ndump menu menu\n"
+                               "key Escape\nwait 300\nkey Escape\nwait 300\nclose\n";
+    ASSERT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script, "--size " + size),
+              0)
+        << read_file_bytes((folder_ / "stderr.txt").string());
+    const std::string normal = dump("normal");
+    const std::string menu = dump("menu");
+    const int list_x = dump_pixel_x(menu, "60 deg V-bit", c.width);
+    // The form runs in the normal face, or in the menu face where its rows do not fit.
+    int form_x = dump_pixel_x(normal, "Tool name:", c.width);
+    if (form_x < 0) form_x = dump_pixel_x(menu, "Tool name:", c.width);
+    ASSERT_GE(list_x, 0) << menu;
+    ASSERT_GE(form_x, 0) << normal;
+    // A tool's name and a label each stand a column into their frames: within a cell of the
+    // normal face of each other.
+    EXPECT_LE(std::abs(form_x - list_x), dump_cell_width(normal, c.width))
+        << "the form's label at x " << form_x << ", the list's first tool at x " << list_x;
   }
 }
 
