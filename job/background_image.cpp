@@ -81,8 +81,10 @@ std::string find_image_file(const std::string& path) {
 }
 
 // Runs the loader into the working image: the file's information, an image of that size and
-// depth, the load, the grey test. IMAGE_OK or the library's error (its reason recorded).
-int run_loader(int loader, const std::string& path, ImageInfo* info) {
+// depth, the load, the grey test. With a turn, a BMP whose rows can be read apart is turned as it
+// is read; any other file gives IMAGE_READ_WHOLE, nothing loaded. IMAGE_OK or the library's
+// error (its reason recorded).
+int run_loader(int loader, const std::string& path, ImageInfo* info, const double* turn = nullptr) {
   int (*read_info)(const char*, ImageInfo*) = nullptr;
   int (*load)(const char*, ImageDescriptor*) = nullptr;
   switch (loader) {
@@ -99,8 +101,17 @@ int run_loader(int loader, const std::string& path, ImageInfo* info) {
   }
   int result = read_info(path.c_str(), info);
   if (result != IMAGE_OK) return result;
-  if (alloc_work_image(info->width, info->height, info->bits) != 0) return IMAGE_ERROR_NO_MEMORY;
-  result = load(path.c_str(), &g_background_image.work);
+  int turned_width = 0, turned_height = 0;
+  if (turn == nullptr) {
+    if (alloc_work_image(info->width, info->height, info->bits) != 0) return IMAGE_ERROR_NO_MEMORY;
+    result = load(path.c_str(), &g_background_image.work);
+  } else if (loader == IMAGE_LOADER_BMP &&
+             turned_image_size(*turn, info->width, info->height, &turned_width, &turned_height)) {
+    result = image_rotate_bmp(*turn, path.c_str(), turned_width, turned_height, IMAGE_TURN_BACKGROUND,
+                              &g_background_image.work);
+  } else {
+    result = IMAGE_READ_WHOLE;
+  }
   if (result != IMAGE_OK) return result;
   test_work_image_grey();
   // Only these loaders take a resolution from the file; TGA, JPG and PNG leave it to the user.
@@ -185,10 +196,12 @@ int choose_image_file() {
   return 1;
 }
 
-int load_background_image() {
+namespace {
+
+int load_named_image(const double* turn) {
   ImageRecord& record = g_image_record;
   if (!image_record_named(record)) return -1;
-  if (record.status > 0) return 1;
+  if (record.status > 0) return turn != nullptr ? 2 : 1;
   // A failed image stays failed until it is chosen again or its job is opened again, so that
   // a redraw neither reads a bad file again nor repeats its message.
   if (record.status < 0) return -1;
@@ -209,7 +222,8 @@ int load_background_image() {
   free_pixels();
   record.status = IMAGE_NOT_LOADED;
   ImageInfo info;
-  const int result = run_loader(loader, path, &info);
+  const int result = run_loader(loader, path, &info, turn);
+  if (result == IMAGE_READ_WHOLE) return 2;
   if (result != IMAGE_OK) {
     free_pixels();
     return fail_load(path, result);
@@ -233,6 +247,12 @@ int load_background_image() {
   }
   return 0;
 }
+
+}  // namespace
+
+int load_background_image() { return load_named_image(nullptr); }
+
+int load_background_image_turned(double degrees) { return load_named_image(&degrees); }
 
 int reload_background_image() {
   ImageRecord& record = g_image_record;

@@ -46,6 +46,11 @@ int choose_image_file();
 // the user is asked (Esc: 100 pixels per inch). An image never placed is centred in the view;
 // one its job hides stays hidden.
 int load_background_image();
+// Loads the named image as load_background_image does, turned by `degrees` as
+// rotate_image_by_angle turns it; a BMP whose rows can be read apart is turned band by band as it
+// is read, never held whole. 0 loaded and turned, -1 failed (shown), 2 when the file cannot be
+// turned as it is read (nothing loaded: the caller loads it and turns it).
+int load_background_image_turned(double degrees);
 // Reads the pixels from the file again, keeping the place; the file's resolution replaces the
 // user's when it has one. 0, or -1 when it failed (shown).
 int reload_background_image();
@@ -83,6 +88,11 @@ bool image_screen_rectangles(const ImageRecord& record, uint8_t units, const Ima
 // ---- Conversions and turns (each 0, or -1 with the image as it was) -----------------------------
 // A quarter turn: direction 0 clockwise, 1 counter-clockwise.
 int rotate_image_quarter(int direction, ImageDescriptor* image);
+// The size of an image of width x height turned by `degrees`; false when it is no number or
+// too large.
+bool turned_image_size(double degrees, int width, int height, int* turned_width, int* turned_height);
+// The level of the corners a turn opens: white.
+constexpr int IMAGE_TURN_BACKGROUND = 255;
 // Any angle in degrees, counter-clockwise as seen; the corners the turn opens are white.
 int rotate_image_by_angle(double degrees, ImageDescriptor* image);
 // To 8-bit grey (mode > 0), and on to 1 bit (mode <= 0); a 1-bit image is first made 8-bit.

@@ -67,17 +67,26 @@ int rotate_image_quarter(int direction, ImageDescriptor* image) {
   return result;
 }
 
-int rotate_image_by_angle(double degrees, ImageDescriptor* image) {
-  if (!has_image(image) || !std::isfinite(degrees)) return -1;
+bool turned_image_size(double degrees, int width, int height, int* turned_width, int* turned_height) {
+  if (!std::isfinite(degrees)) return false;
   const double a = degrees * std::numbers::pi / 180.0;
-  const double w = image->image->width, h = image->image->height;
-  const double width = std::round(std::abs(std::cos(a)) * w + std::abs(std::sin(a)) * h);
-  const double height = std::round(std::abs(std::sin(a)) * w + std::abs(std::cos(a)) * h);
-  if (width > INT32_MAX || height > INT32_MAX) return -1;
-  return change_into(image, static_cast<int>(width), static_cast<int>(height), image->image->bits,
+  const double w = width, h = height;
+  const double across = std::round(std::abs(std::cos(a)) * w + std::abs(std::sin(a)) * h);
+  const double down = std::round(std::abs(std::sin(a)) * w + std::abs(std::cos(a)) * h);
+  if (across > INT32_MAX || down > INT32_MAX) return false;
+  *turned_width = static_cast<int>(across);
+  *turned_height = static_cast<int>(down);
+  return true;
+}
+
+int rotate_image_by_angle(double degrees, ImageDescriptor* image) {
+  int width = 0, height = 0;
+  if (!has_image(image) || !turned_image_size(degrees, image->image->width, image->image->height, &width, &height))
+    return -1;
+  return change_into(image, width, height, image->image->bits,
                      [degrees](const ImageDescriptor& from, ImageDescriptor* to) {
                        image_copy_palette(from, to);
-                       image_fill(to, 255);
+                       image_fill(to, IMAGE_TURN_BACKGROUND);
                        return image_rotate(degrees, from, to);
                      });
 }

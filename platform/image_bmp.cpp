@@ -240,6 +240,37 @@ int read_bmp(ImageInput* input, ImageInfo* info, ImagePixels* image) {
 
 }  // namespace
 
+int open_bmp_rows_apart(ImageInput* input, ImageInfo* info, ImageRowsApart* rows) {
+  BmpRead r;
+  r.input = input;
+  int result = read_bmp_header(&r, info);
+  if (result != IMAGE_OK) return result;
+  ImagePixels shape;
+  shape.bits = info->bits;
+  shape.row_bytes = image_row_bytes(info->width, info->bits);
+  if (!rows_as_stored(r.header, shape)) return IMAGE_READ_WHOLE;
+  result = check_bmp_rows(&r);
+  if (result != IMAGE_OK) return result;
+  const BmpHeader& h = r.header;
+  *rows = ImageRowsApart{input, h.width, h.height, h.bits, shape.row_bytes, h.offset, h.top_down};
+  return IMAGE_OK;
+}
+
+int read_row_apart(ImageRowsApart* rows, int64_t y, uint8_t* to) {
+  const int64_t stored = rows->top_down ? y : rows->height - 1 - y;
+  const int64_t at = rows->first_row_at + stored * rows->row_bytes;
+  const size_t row = static_cast<size_t>(rows->row_bytes);
+  BmpRead r;
+  r.input = rows->input;
+  // Rows read in the file's order follow one another: no seek, which would drop what the
+  // stream had buffered.
+  if ((rows->input->at != at && !seek_image_input(rows->input, at)) || !take_bmp_bytes(&r, to, row))
+    return reject_bmp_input(r, "the file is cut short in its pixels");
+  const size_t used = static_cast<size_t>(rows->width) * 3;
+  if (used < row) std::memset(to + used, 0, row - used);
+  return IMAGE_OK;
+}
+
 int read_bmp_info(ImageInput* input, ImageInfo* info) { return read_bmp(input, info, nullptr); }
 
 int read_bmp_image(ImageInput* input, ImagePixels* image) {

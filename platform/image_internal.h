@@ -115,6 +115,27 @@ struct SdlDecodeOptions {
 };
 int decode_with_sdl(ImageInput* input, SdlImageKind kind, const SdlDecodeOptions& options, ImagePixels* image);
 
+// ---- Rows read apart ---------------------------------------------------------------------------
+// A picture whose stored rows are the image's own bytes, read one at a time from its file as a
+// turn asks for them, so that no more than a band of it is held.
+struct ImageRowsApart {
+  ImageInput* input = nullptr;
+  int64_t width = 0;         // pixels
+  int64_t height = 0;        // rows
+  int bits = 0;              // 24 (the only depth stored as the image keeps it)
+  int64_t row_bytes = 0;     // stored and kept alike: whole pixels padded to 4
+  int64_t first_row_at = 0;  // file offset of the first stored row
+  bool top_down = false;     // the file stores the top row first
+};
+// IMAGE_OK with *rows set when the BMP's rows can be read apart, after every check its whole
+// read makes; IMAGE_READ_WHOLE when they cannot (compressed, or of another depth); else the
+// reader's failure.
+int open_bmp_rows_apart(ImageInput* input, ImageInfo* info, ImageRowsApart* rows);
+// Row y (counted from the top) into `to`, its padding cleared as a whole read leaves it.
+int read_row_apart(ImageRowsApart* rows, int64_t y, uint8_t* to);
+// image_rotate from rows read apart into `to`, allocated at the turned size and depth.
+int rotate_rows_apart(double degrees, ImageRowsApart* source, ImagePixels* to);
+
 // ---- The writers -------------------------------------------------------------------------------
 // Each writes the whole file through the save file; false when a write failed or the image
 // cannot be written in that kind (the reason recorded).

@@ -302,6 +302,32 @@ int image_load_png(const char* path, ImageDescriptor* image) { return load_from_
 int image_pcx_info(const char* path, ImageInfo* info) { return info_from_file(path, info, read_pcx_info); }
 int image_load_pcx(const char* path, ImageDescriptor* image) { return load_from_file(path, image, read_pcx_image); }
 
+int image_rotate_bmp(double degrees, const char* path, int width, int height, int background,
+                     ImageDescriptor* target) {
+  ImageInput input;
+  int result = open_image_file(path, &input);
+  ImageInfo info;
+  ImageRowsApart rows;
+  if (result == IMAGE_OK) result = image_input_verdict(&input, open_bmp_rows_apart(&input, &info, &rows));
+  ImageDescriptor made;
+  if (result == IMAGE_OK) result = image_alloc(&made, width, height, info.bits);
+  if (result == IMAGE_OK) {
+    try {
+      image_fill(&made, background);
+      result = image_input_verdict(&input, rotate_rows_apart(degrees, &rows, made.image.get()));
+    } catch (const std::bad_alloc&) {
+      result = image_failure(input.name, "out of memory", IMAGE_ERROR_NO_MEMORY);
+    }
+  }
+  close_image_input(&input);
+  if (result != IMAGE_OK) return result;
+  made.image->x_pixels_per_metre = info.x_pixels_per_metre;
+  made.image->y_pixels_per_metre = info.y_pixels_per_metre;
+  image_free(target);
+  image_copy_descriptor(made, target);
+  return IMAGE_OK;
+}
+
 int image_tif_resolution(const char* path, double* x, double* y, int* unit) {
   ImageInput input;
   int result = open_image_file(path, &input);

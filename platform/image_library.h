@@ -150,6 +150,16 @@ int image_rotate(double degrees, const ImageDescriptor& source, ImageDescriptor*
 // A quarter turn into target of the swapped size: direction 0 clockwise, 1 counter-clockwise.
 int image_rotate_quarter(int direction, const ImageDescriptor& source, ImageDescriptor* target);
 
+// Turning a file as it is read: a BMP whose rows are stored as the image keeps them (24 bits,
+// uncompressed) is turned as image_rotate turns it once loaded, holding only the band of its rows
+// that one row of the turn reads, never the whole source: into *target, a new image of width x
+// height and the file's depth, every byte `background` (as image_fill sets it) where no source
+// pixel lands, the resolution the file's. IMAGE_READ_WHOLE when the file's rows cannot be read
+// apart (nothing allocated, nothing recorded: the caller loads it whole).
+constexpr int IMAGE_READ_WHOLE = 1;
+int image_rotate_bmp(double degrees, const char* path, int width, int height, int background,
+                     ImageDescriptor* target);
+
 // ---- In-place operations of the Image menu -----------------------------------------------------
 constexpr int IMAGE_OP_FLIP_TOP_BOTTOM = 31;
 constexpr int IMAGE_OP_MIRROR_LEFT_RIGHT = 59;

@@ -24,20 +24,93 @@ inline void put_bit(uint8_t* row, int x, int bit) {
 // Fixed point with 16 fraction bits for the sampling positions.
 constexpr int64_t FIXED_ONE = 1 << 16;
 
+// The source of a turn: its shape, and its rows as the turn reads them.
+struct TurnSource {
+  int64_t width = 0;
+  int64_t height = 0;
+  int bits = 0;
+  bool grey = false;
+};
+
 // Samples `channels` bytes at (sx, sy) in 16.16 pixel units (pixel centres at whole values),
 // between the four neighbours, clamped at the borders.
-inline void sample_between(const ImagePixels& from, int channels, int64_t sx, int64_t sy, uint8_t* out) {
+template <class Rows>
+inline void sample_between(const TurnSource& from, const Rows& rows, int channels, int64_t sx, int64_t sy,
+                           uint8_t* out) {
   const int64_t fx = sx & (FIXED_ONE - 1), fy = sy & (FIXED_ONE - 1);
   const int64_t x0 = sx >> 16, y0 = sy >> 16;
   const int64_t xa = std::clamp<int64_t>(x0, 0, from.width - 1), xb = std::clamp<int64_t>(x0 + 1, 0, from.width - 1);
   const int64_t ya = std::clamp<int64_t>(y0, 0, from.height - 1), yb = std::clamp<int64_t>(y0 + 1, 0, from.height - 1);
-  const uint8_t* top = image_row(from, ya);
-  const uint8_t* bottom = image_row(from, yb);
+  const uint8_t* top = rows(ya);
+  const uint8_t* bottom = rows(yb);
   for (int c = 0; c < channels; ++c) {
     const int64_t upper = top[xa * channels + c] * (FIXED_ONE - fx) + top[xb * channels + c] * fx;
     const int64_t lower = bottom[xa * channels + c] * (FIXED_ONE - fx) + bottom[xb * channels + c] * fx;
     const int64_t value = (upper * (FIXED_ONE - fy) + lower * fy + (int64_t{1} << 31)) >> 32;
     out[c] = static_cast<uint8_t>(value);
+  }
+}
+
+// Where each row of the turned image samples the source, in 16.16 pixel units.
+struct TurnPlan {
+  double c = 1.0, s = 0.0;
+  double source_cx = 0.0, source_cy = 0.0, target_cx = 0.0, target_cy = 0.0;
+  int64_t step_x = 0, step_y = 0;  // along a target row
+};
+
+TurnPlan plan_turn(double degrees, const TurnSource& from, const ImagePixels& to) {
+  TurnPlan p;
+  const double angle = std::remainder(degrees, 360.0) * std::numbers::pi / 180.0;
+  p.c = std::cos(angle);
+  p.s = std::sin(angle);
+  p.source_cx = from.width / 2.0;
+  p.source_cy = from.height / 2.0;
+  p.target_cx = to.width / 2.0;
+  p.target_cy = to.height / 2.0;
+  p.step_x = std::llround(p.c * FIXED_ONE);
+  p.step_y = std::llround(p.s * FIXED_ONE);
+  return p;
+}
+
+// Source position of the centre of target row y's first pixel, as seen with rows counted down.
+void start_of_row(const TurnPlan& p, int y, int64_t* sx, int64_t* sy) {
+  const double dx = 0.5 - p.target_cx, dy = y + 0.5 - p.target_cy;
+  *sx = std::llround((p.source_cx + p.c * dx - p.s * dy - 0.5) * FIXED_ONE);
+  *sy = std::llround((p.source_cy + p.s * dx + p.c * dy - 0.5) * FIXED_ONE);
+}
+
+// The source rows target row y may read, first and last (clamped into the source): the rows
+// under its sampling line and the one below each, which sampling between pixels takes too.
+void rows_read_by(const TurnPlan& p, const TurnSource& from, int y, int64_t to_width, int64_t* first, int64_t* last) {
+  int64_t sx = 0, sy = 0;
+  start_of_row(p, y, &sx, &sy);
+  const int64_t end_y = sy + p.step_y * (to_width - 1);
+  *first = std::clamp<int64_t>(std::min(sy, end_y) >> 16, 0, from.height - 1);
+  *last = std::clamp<int64_t>((std::max(sy, end_y) >> 16) + 1, 0, from.height - 1);
+}
+
+// Writes target row y from the source rows the getter gives (row y counted from the top).
+template <class Rows>
+void turn_row(const TurnPlan& p, const TurnSource& from, const Rows& rows, int y, ImagePixels* to) {
+  const bool between = from.bits == 24 || from.grey;
+  const int channels = from.bits == 24 ? 3 : 1;
+  int64_t sx = 0, sy = 0;
+  start_of_row(p, y, &sx, &sy);
+  uint8_t* out = image_row(*to, y);
+  for (int x = 0; x < to->width; ++x, sx += p.step_x, sy += p.step_y) {
+    // Pixels whose centre maps outside the source keep what the target held.
+    if (sx < -FIXED_ONE / 2 || sy < -FIXED_ONE / 2 || sx >= (from.width - 1) * FIXED_ONE + FIXED_ONE / 2 ||
+        sy >= (from.height - 1) * FIXED_ONE + FIXED_ONE / 2) {
+      continue;
+    }
+    if (between) {
+      sample_between(from, rows, channels, sx, sy, out + static_cast<int64_t>(x) * channels);
+      continue;
+    }
+    const int64_t nx = (sx + FIXED_ONE / 2) >> 16, ny = (sy + FIXED_ONE / 2) >> 16;
+    const uint8_t* in = rows(ny);
+    if (from.bits == 1) put_bit(out, x, bit_at(in, static_cast<int>(nx)));
+    else out[x] = in[nx];
   }
 }
 
@@ -50,35 +123,48 @@ int image_rotate(double degrees, const ImageDescriptor& source, ImageDescriptor*
     return bad_image("the rotated image does not fit the source");
   }
   if (!std::isfinite(degrees)) return bad_image("the angle is not a number");
-  const double angle = std::remainder(degrees, 360.0) * std::numbers::pi / 180.0;
-  const double c = std::cos(angle), s = std::sin(angle);
-  const double source_cx = from->width / 2.0, source_cy = from->height / 2.0;
-  const double target_cx = to->width / 2.0, target_cy = to->height / 2.0;
-  const bool between = from->bits == 24 || from->grey;
-  const int channels = from->bits == 24 ? 3 : 1;
-  const int64_t step_x = std::llround(c * FIXED_ONE), step_y = std::llround(s * FIXED_ONE);
+  const TurnSource shape{from->width, from->height, from->bits, from->grey};
+  const TurnPlan plan = plan_turn(degrees, shape, *to);
+  const auto rows = [from](int64_t y) { return image_row(*from, y); };
+  for (int y = 0; y < to->height; ++y) turn_row(plan, shape, rows, y, to);
+  return IMAGE_OK;
+}
+
+int rotate_rows_apart(double degrees, ImageRowsApart* source, ImagePixels* to) {
+  if (!std::isfinite(degrees)) return bad_image("the angle is not a number");
+  const TurnSource shape{source->width, source->height, source->bits, false};
+  const TurnPlan plan = plan_turn(degrees, shape, *to);
+  // The band holds as many rows as one target row reads at most; each source row keeps the slot
+  // of its number modulo the band, so the rows one target row reads never share a slot.
+  int64_t band = 1;
   for (int y = 0; y < to->height; ++y) {
-    // Source position of the centre of the row's first pixel, as seen with rows counted down.
-    const double dx = 0.5 - target_cx, dy = y + 0.5 - target_cy;
-    const double first_x = source_cx + c * dx - s * dy - 0.5;
-    const double first_y = source_cy + s * dx + c * dy - 0.5;
-    int64_t sx = std::llround(first_x * FIXED_ONE), sy = std::llround(first_y * FIXED_ONE);
-    uint8_t* out = image_row(*to, y);
-    for (int x = 0; x < to->width; ++x, sx += step_x, sy += step_y) {
-      // Pixels whose centre maps outside the source keep what the target held.
-      if (sx < -FIXED_ONE / 2 || sy < -FIXED_ONE / 2 || sx >= (from->width - 1) * FIXED_ONE + FIXED_ONE / 2 ||
-          sy >= (from->height - 1) * FIXED_ONE + FIXED_ONE / 2) {
-        continue;
+    int64_t first = 0, last = 0;
+    rows_read_by(plan, shape, y, to->width, &first, &last);
+    band = std::max(band, last - first + 1);
+  }
+  const size_t row_bytes = static_cast<size_t>(source->row_bytes);
+  std::vector<uint8_t> slots(static_cast<size_t>(band) * row_bytes);
+  std::vector<int64_t> held(static_cast<size_t>(band), -1);  // the source row in each slot
+  std::vector<const uint8_t*> window(static_cast<size_t>(band));
+  // Target rows go in the order that walks the source in the order its file stores its rows, so
+  // that each source row is read once, the band sliding through the file.
+  const bool top_first = source->top_down == (plan.c >= 0.0);
+  for (int i = 0; i < to->height; ++i) {
+    const int y = top_first ? i : to->height - 1 - i;
+    int64_t first = 0, last = 0;
+    rows_read_by(plan, shape, y, to->width, &first, &last);
+    for (int64_t r = first; r <= last; ++r) {
+      const size_t slot = static_cast<size_t>(r % band);
+      uint8_t* row = slots.data() + slot * row_bytes;
+      if (held[slot] != r) {
+        const int read = read_row_apart(source, r, row);
+        if (read != IMAGE_OK) return read;
+        held[slot] = r;
       }
-      if (between) {
-        sample_between(*from, channels, sx, sy, out + static_cast<int64_t>(x) * channels);
-        continue;
-      }
-      const int64_t nx = (sx + FIXED_ONE / 2) >> 16, ny = (sy + FIXED_ONE / 2) >> 16;
-      const uint8_t* in = image_row(*from, ny);
-      if (from->bits == 1) put_bit(out, x, bit_at(in, static_cast<int>(nx)));
-      else out[x] = in[nx];
+      window[static_cast<size_t>(r - first)] = row;
     }
+    const auto rows = [&window, first](int64_t r) { return window[static_cast<size_t>(r - first)]; };
+    turn_row(plan, shape, rows, y, to);
   }
   return IMAGE_OK;
 }

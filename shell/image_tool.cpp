@@ -137,13 +137,23 @@ int run_image_tool(int argc, char** argv) {
     if (allowed != SAVE_OK) return tell_output_saved("brenvik-image", g_run.out, allowed, problem);
   }
   std::snprintf(g_image_record.path, IMAGE_PATH_SIZE, "%s", in.c_str());
-  if (load_background_image() != 0) {
+  // A first turn is made as the picture is read, where its file allows, so that the picture is
+  // never held whole beside its turned copy.
+  size_t first_step = 0;
+  int loaded = 2;
+  if (!steps.empty() && steps[0].name == "--rotate") {
+    loaded = load_background_image_turned(steps[0].value);
+    if (loaded == 0) first_step = 1;
+  }
+  if (loaded == 2) loaded = load_background_image();
+  if (loaded != 0) {
     // The reader's words were shown; a change another program made meanwhile is the cause.
     const std::string changed = changed_run_input_words();
     if (!changed.empty()) std::fprintf(stderr, "brenvik-image: %s\n", changed.c_str());
     return EXIT_STATUS_UNREADABLE;
   }
-  for (const Step& step : steps) {
+  for (size_t i = first_step; i < steps.size(); ++i) {
+    const Step& step = steps[i];
     if (!run_step(step)) {
       std::fprintf(stderr, "brenvik-image: %s %g failed: %s\n", step.name.c_str(), step.value,
                    g_image_library.error.c_str());

@@ -1,10 +1,12 @@
 // The brenvik-image tool end to end: a picture loaded, changed and saved as the Drawing page does
 // it, the result judged by ImageMagick; the failures end with their message and a non-zero exit.
 #include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/platform/image_bytes.h"
 #include "tests/platform/image_fixture.h"
 #include "tests/platform/image_writers.h"
 
@@ -185,6 +187,91 @@ TEST_F(ImageToolTest, TurningALargeTifHoldsNoThirdImageWhileSaving) {
   // 3 degrees widen the picture by its height's sine and heighten it by its width's.
   EXPECT_NEAR(saved.image->width, 3000 * std::cos(3 * M_PI / 180) + 2000 * std::sin(3 * M_PI / 180), 2.0);
   EXPECT_NEAR(saved.image->height, 2000 * std::cos(3 * M_PI / 180) + 3000 * std::sin(3 * M_PI / 180), 2.0);
+}
+
+// A first turn is made as the picture is read where its file allows (a BMP of 24-bit rows): the
+// file saved and the line printed are those of the same turn made after a whole load (two
+// negatives first keep the picture and make the turn a later step), whatever the file's kind,
+// depth, width or row order, and whatever steps follow.
+TEST_F(ImageToolTest, ATurnMadeAsThePictureIsReadSavesWhatATurnAfterLoadingSaves) {
+  TiffSpec grey_tif;
+  grey_tif.samples = 1;
+  grey_tif.photometric = PHOTOMETRIC_MINISBLACK;
+  grey_tif.x_resolution = grey_tif.y_resolution = 300.0f;
+  PngSpec palette_png;
+  palette_png.colour_type = PNG_COLOR_TYPE_PALETTE;
+  const ImageBytes colour_bmp = bmp_bytes(31, 18, 24, 0);
+  const auto write_bytes = [](const std::string& f, const ImageBytes& b) {
+    write_file_bytes(f, std::string(b.begin(), b.end()));
+  };
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> write;
+  } pictures[] = {
+      {"colour.bmp", [&](const std::string& f) { write_bytes(f, colour_bmp); }},
+      {"top-down.bmp",
+       [&](const std::string& f) { write_bytes(f, with_u32(colour_bmp, BMP_HEIGHT_AT, static_cast<uint32_t>(-18))); }},
+      {"even.bmp", [&](const std::string& f) { write_bytes(f, bmp_bytes(40, 9, 24, 0)); }},
+      {"palette.bmp", [&](const std::string& f) { write_bytes(f, bmp_bytes(19, 7, 8, 200)); }},
+      {"mono.bmp", [&](const std::string& f) { write_bytes(f, bmp_bytes(19, 7, 1, 2)); }},
+      {"grey.tif", [&](const std::string& f) { write_tiff_file(f, grey_tif); }},
+      {"palette.png", [&](const std::string& f) { write_png_file(f, palette_png); }},
+  };
+  const struct {
+    const char* steps;
+    const char* out;
+  } turns[] = {
+      {"--rotate 3", "out.tif"},     {"--rotate -3", "out.bmp"}, {"--rotate 90", "out.tif"},
+      {"--rotate 137.5", "out.bmp"}, {"--rotate 180", "out.tif"}, {"--rotate 3 --grey", "out.bmp"},
+      {"--rotate 0", "out.tif"},
+  };
+  for (const auto& p : pictures) {
+    p.write(path(p.name));
+    for (const auto& t : turns) {
+      SCOPED_TRACE(std::string(p.name) + " " + t.steps);
+      const std::string banded_out = path(std::string("banded-") + t.out);
+      const std::string whole_out = path(std::string("whole-") + t.out);
+      const ToolResult banded = run_tool(std::string(t.steps) + " --ppi 100 " + quoted(path(p.name)) + " " + quoted(banded_out));
+      const ToolResult whole = run_tool(std::string("--op 61 --op 61 ") + t.steps + " --ppi 100 " + quoted(path(p.name)) +
+                                        " " + quoted(whole_out));
+      ASSERT_EQ(banded.exit_status, 0) << banded.output;
+      ASSERT_EQ(whole.exit_status, 0) << whole.output;
+      EXPECT_EQ(banded.output, whole.output);
+      EXPECT_TRUE(read_file_bytes(banded_out) == read_file_bytes(whole_out));
+      std::filesystem::remove(banded_out);
+      std::filesystem::remove(whole_out);
+    }
+  }
+}
+
+// A BMP of 24-bit rows is turned as it is read: the turn holds its turned copy and a band of
+// the picture, hardly more than a run that loads the picture whole and saves it as it is; held
+// whole beside its copy, the picture took a whole copy's worth more.
+TEST_F(ImageToolTest, TurningALargeBmpHoldsOnlyABandOfIt) {
+  // Written a row at a time: a child forked from a test holding the picture would count it in
+  // its peak until it runs the tool.
+  {
+    const int width = 3000, height = 2000, stride = (width * 3 + 3) / 4 * 4;
+    Bytes header;
+    header.text("BM").le32(static_cast<uint32_t>(54 + stride * height)).le32(0).le32(54);
+    header.le32(40).le32(width).le32(height).le16(1).le16(24).le32(0).le32(static_cast<uint32_t>(stride * height));
+    header.le32(3937).le32(3937).le32(0).le32(0);
+    std::ofstream out(path("large.bmp"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header.data.data()), static_cast<std::streamsize>(header.size()));
+    std::vector<char> row(static_cast<size_t>(stride), 0);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width * 3; ++x) row[static_cast<size_t>(x)] = static_cast<char>(picture_level(x / 3, y, x % 3));
+      out.write(row.data(), stride);
+    }
+  }
+  const double image_mb = 3000 * 2000 * 3.0 / (1 << 20);
+  const ToolPeak loaded = run_tool_peak({"--ppi", "100", path("large.bmp"), path("loaded.tif")});
+  const ToolPeak turned = run_tool_peak({"--ppi", "100", "--rotate", "3", path("large.bmp"), path("turned.tif")});
+  ASSERT_EQ(loaded.exit_status, 0);
+  ASSERT_EQ(turned.exit_status, 0);
+  // The turned copy is 1.11 pictures' worth at 3 degrees.
+  EXPECT_LT(turned.peak_mb - loaded.peak_mb, 0.5 * image_mb)
+      << "peak " << turned.peak_mb << " MB, the picture loaded and saved " << loaded.peak_mb << " MB";
 }
 
 }  // namespace
