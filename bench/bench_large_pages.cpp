@@ -19,8 +19,8 @@
 // given below (a picture turned as it is read, a band of its rows at a time, never held whole
 // beside its turned copy; a print that makes no band memory it does not read).
 // BENCH_LOAD=N runs it beside N busy processes on its own core (bench_load.h); BENCH_TOOLS=WORDS
-// runs only the tools whose label holds one of the comma-separated words (for a run at load
-// that would take too long whole), judging the goals of those alone. Exits 2 when a goal is
+// runs only the tools whose label or verdict name holds one of the comma-separated words (for a
+// run at load that would take too long whole), judging the goals of those alone. Exits 2 when a goal is
 // missed: a miss of the fault ratio says the large pages stopped paying (the system gives none,
 // or the program no longer asks for them).
 #include <algorithm>
@@ -155,15 +155,18 @@ struct Tool {
   JobFigures ToolFigures::*figures;
 };
 
-// Whether BENCH_TOOLS (unset: every tool) names a word of the label.
-bool tool_chosen(const std::string& label) {
+// Whether BENCH_TOOLS (unset: every tool) names a word of the tool's label or of the name the
+// verdict gives it ("picture" chooses the picture turn, as the verdict calls it).
+bool tool_chosen(const Tool& tool) {
   const char* chosen = std::getenv("BENCH_TOOLS");
   if (chosen == nullptr || *chosen == '\0') return true;
   std::string words = chosen;
   for (size_t at = 0; at <= words.size();) {
     const size_t comma = std::min(words.find(',', at), words.size());
     const std::string word = words.substr(at, comma - at);
-    if (!word.empty() && label.find(word) != std::string::npos) return true;
+    if (!word.empty() && (tool.label.find(word) != std::string::npos ||
+                          tool.name.find(word) != std::string::npos))
+      return true;
     at = comma + 1;
   }
   return false;
@@ -218,7 +221,7 @@ int main() {
   std::string cpu_ratios;
   for (const Tool& t : tools) {
     char figure[64] = "-";
-    if (tool_chosen(t.label)) {
+    if (tool_chosen(t)) {
       JobFigures& f = figures.*t.figures;
       f = time_job(t.label.c_str(), t.argv);
       ran = ran && f.ran;
