@@ -22,6 +22,12 @@
 #include <cstdint>
 #include <vector>
 
+// The first block of an arena no run has sized (size_first_block). The heap on small pages
+// writes each of its steps in at once, a block's room the phases never reach included, and a
+// large first block is mostly such room for a small job (16 MB cost a plate job's run more
+// pages than the rest of its memory).
+constexpr size_t SCRATCH_FIRST_BLOCK_BYTES = size_t{1} << 20;
+
 class ScratchArena {
  public:
   // A piece of at least `bytes` bytes, aligned for any scalar type; throws std::bad_alloc when
@@ -32,6 +38,11 @@ class ScratchArena {
   void give_back(void* piece, size_t bytes);
   // Gives the blocks back to the system; only while no piece is out (else does nothing).
   void release();
+  // The size of the first block, taken when the arena holds none: a run that knows its size
+  // asks for the room its largest phase takes, so that its first phase lays everything out in
+  // one block. Each later block at least doubles the last. Asked while blocks are held, it
+  // counts from the next time the arena holds none.
+  void size_first_block(size_t bytes);
   size_t pieces_out() const { return pieces_out_; }
   // Bytes of the blocks, touched or not.
   size_t block_bytes() const;
@@ -66,6 +77,7 @@ class ScratchArena {
   bool take_back_top(std::byte* piece, size_t size);
 
   std::vector<Block> blocks_;
+  size_t first_block_bytes_ = SCRATCH_FIRST_BLOCK_BYTES;  // see size_first_block
   size_t block_at_ = 0;  // the block the bump point is in
   size_t used_ = 0;      // bytes of that block handed out
   FreePiece* waiting_[SMALL_CLASS_COUNT] = {};

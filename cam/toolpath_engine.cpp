@@ -41,6 +41,22 @@ constexpr char TOO_MANY_OUTLINES[] =
 
 // ---- the run's working arrays ----
 
+// The engine's scratch block a run takes first, by the group's vertex count: a pocket round
+// lettering, whose largest phase takes about a kilobyte a vertex, lays out every phase in one
+// block, where a block of 1 MB doubled twice and left the tails of the first two unused. A
+// pocket of few vertices but hundreds of rings takes more a vertex, and the blocks double for
+// it as before. The least is the block every run took before; the most is held low, since on a
+// heap that writes its steps in at once the room no phase reaches costs as much as the room
+// one does.
+constexpr size_t SCRATCH_BYTES_PER_VERTEX = 1280;
+constexpr size_t SCRATCH_MOST_FIRST_BLOCK_BYTES = size_t{16} << 20;
+
+void size_scratch_for_group(int32_t vertex_count) {
+  const size_t wanted = static_cast<size_t>(std::max(vertex_count, 0)) * SCRATCH_BYTES_PER_VERTEX;
+  engine_scratch().size_first_block(
+      std::clamp(wanted, SCRATCH_FIRST_BLOCK_BYTES, SCRATCH_MOST_FIRST_BLOCK_BYTES));
+}
+
 // Sizes the arrays of the run from L, the group's link count. False when memory ran out.
 bool alloc_engine_arrays(int32_t link_count) {
   ToolpathEngineState& g = g_toolpath_engine;
@@ -648,6 +664,7 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   void (*kernel_message)(const char*) = g_contour_kernel.show_message;
   if (kernel_message == nullptr) g_contour_kernel.show_message = host_show_message;
   bool made = false;
+  size_scratch_for_group(l);
   if (!alloc_engine_arrays(l)) {
     engine_message_box("Out of memory");
   } else {
@@ -691,11 +708,6 @@ void reset_toolpath_engine() {
 // ---- the engine's scratch block ----
 namespace {
 
-// The first block; each later one at least doubles the last, so the blocks come to about what
-// the largest phase needs and no more. The heap on small pages writes each of its steps in at
-// once, a block's room the phases never reach included, and a large first block is mostly
-// such room (16 MB cost a plate job's run more pages than the rest of its memory).
-constexpr size_t FIRST_SCRATCH_BLOCK_BYTES = size_t{1} << 20;
 constexpr size_t FINE_CLASS_STEP = 16;    // bytes between the classes up to FINE_CLASS_TOP
 constexpr size_t FINE_CLASS_TOP = 1024;
 constexpr int FINE_CLASS_SHIFT = 10;       // FINE_CLASS_TOP = 1 << FINE_CLASS_SHIFT
@@ -763,9 +775,10 @@ void* ScratchArena::take_from_blocks(size_t size) {
     used_ = 0;
   }
   if (block_at_ == blocks_.size()) {
-    const size_t last = blocks_.empty() ? FIRST_SCRATCH_BLOCK_BYTES / 2 : blocks_.back().size;
+    // Each later block at least doubles the last, so the blocks come to about what the largest
+    // phase needs and no more.
     Block b;
-    b.size = std::max(2 * last, size);
+    b.size = std::max(blocks_.empty() ? first_block_bytes_ : 2 * blocks_.back().size, size);
     b.base = static_cast<std::byte*>(::operator new(b.size));
     blocks_.push_back(b);
     used_ = 0;
@@ -816,6 +829,10 @@ void ScratchArena::release() {
   for (const Block& b : blocks_) ::operator delete(b.base);
   blocks_.clear();
   start_again();
+}
+
+void ScratchArena::size_first_block(size_t bytes) {
+  first_block_bytes_ = (std::max<size_t>(bytes, PAGE) + PAGE - 1) / PAGE * PAGE;
 }
 
 size_t ScratchArena::block_bytes() const {

@@ -457,6 +457,42 @@ TEST(EngineScratch, APhaseBeyondTheKeptRoomGivesTheBlocksBack) {
   }
 }
 
+// A run asks for a first block as large as its phases take, so that a first run lays each
+// phase out in one block: blocks that double from a small start leave each earlier block's
+// tail unused where a piece did not fit. A block the arena holds stands until it is given back;
+// a piece larger than the asked room gets a block of its own size.
+TEST(EngineScratch, AFirstBlockOfTheSizeAskedHoldsAPhaseWhole) {
+  constexpr size_t KB = size_t{1} << 10, MB = size_t{1} << 20;
+  struct Case {
+    const char* what;
+    size_t asked;
+    std::vector<size_t> phase;  // the pieces of the first phase, in bytes
+    size_t blocks;              // the bytes of the blocks after it
+  };
+  const Case cases[] = {
+      {"a phase of large and small pieces", 3 * MB, {2 * MB, 600 * KB, 300 * KB, 40}, 3 * MB},
+      {"a size not of whole pages", 3 * MB + 5, {3 * MB}, 3 * MB + 4 * KB},
+      {"a piece beyond the asked room", 1 * MB, {5 * MB}, 5 * MB},
+      {"a phase beyond it doubles the block", 1 * MB, {800 * KB, 800 * KB}, 3 * MB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchArena arena;
+    arena.size_first_block(c.asked);
+    std::vector<void*> pieces;
+    for (const size_t bytes : c.phase) pieces.push_back(arena.take(bytes));
+    EXPECT_EQ(arena.block_bytes(), c.blocks);
+    // Asked again while the blocks are held, the size waits for the next first block.
+    arena.size_first_block(c.asked * 2);
+    for (size_t k = 0; k < pieces.size(); ++k) arena.give_back(pieces[k], c.phase[k]);
+    EXPECT_EQ(arena.block_bytes(), c.blocks);
+    arena.release();
+    arena.give_back(arena.take(64), 64);
+    EXPECT_EQ(arena.block_bytes(), (c.asked * 2 + 4095) / 4096 * 4096);
+    arena.release();
+  }
+}
+
 // The pocket of the first-run test: 40 round islands in a plate, a small tool, hundreds of rings.
 Shape first_run_pocket() {
   Shape s;
@@ -496,7 +532,7 @@ struct FirstRunCase {
 };
 const FirstRunCase FIRST_RUN_CASES[] = {
     {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 1058},
-    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3900},
+    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3780},
 };
 
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
@@ -554,7 +590,10 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // searched from, and the node list's after the bridges). The offset steps filed their
 // crossings in arrays of the heap's fresh pages, and the block's pieces handed back waited for
 // pieces of their own size, so that each step took room anew (3,718 and 1,047 with those arrays
-// in the block, and a piece handed back as the last taken giving its room back at once).
+// in the block, and a piece handed back as the last taken giving its room back at once). The
+// engine's block started at 1 MB and doubled as a phase needed, and the wall's linking spread
+// over four blocks, the tails of the first three unused (3,896; 3,720 with a first block sized
+// by the group's vertex count).
 // Each run is measured in a process of its own, on a heap nothing
 // else used, as a user's first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
