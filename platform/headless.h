@@ -80,6 +80,11 @@ enum HeadlessStallPoint {
   HEADLESS_STALL_PRESENT,  // the program shows what it drew
 };
 void headless_set_stall_hook(void (*hook)(HeadlessStallPoint point));
+// The program's own moves of the cursor (cursor_warp) reported late, as a busy window system
+// reports them: the motion of each reaches the window's queue as many ms of the virtual clock
+// after the move as `hook` answers for it (0 or null: at once), behind the hand's events of the
+// time between, and never before a move made earlier. A wait ends when it comes.
+void headless_set_echo_lag_hook(uint32_t (*hook)());
 
 // Clock
 void headless_advance_clock(uint32_t ms);

@@ -88,6 +88,7 @@ struct Runner {
   uint32_t hand_ms = 0;        // the hand's time of its last event scheduled
   int hand_x = 0;              // where its last mouse event scheduled puts the cursor
   int hand_y = 0;
+  std::mt19937 echoes;         // --late-echoes: how late the window reports the program's moves
   int stalls = 0;              // stalls made, and the virtual time they took
   uint64_t stalled_ms = 0;
   std::string frames_name;     // --frames: every screen shown goes to OUT/NAME.txt ("": not)
@@ -112,6 +113,10 @@ constexpr uint32_t HAND_DELAY_MOST_MS = 500;
 constexpr uint32_t HAND_HOLD_MOST_MS = 200;
 constexpr uint32_t STALL_EVERY_MOST = 40;
 constexpr uint32_t HAND_NO_DELAY_ONE_IN = 3;
+// With --late-echoes: the window reports a move of the program's at most this long after it, and
+// one move in this many at once.
+constexpr uint32_t ECHO_LAG_MOST_MS = 1000;
+constexpr uint32_t ECHO_AT_ONCE_ONE_IN = 3;
 // A glide of the hand moves the mouse this far a step, in at most this many steps.
 constexpr int GLIDE_STEP_PIXELS = 40;
 constexpr int GLIDE_STEPS_MOST = 8;
@@ -603,6 +608,12 @@ void stall_program(HeadlessStallPoint /*point*/) {
   headless_advance_clock(ms);
 }
 
+// With --late-echoes: how long after a move of the program's the window reports it.
+uint32_t echo_lag() {
+  if (g_runner.echoes() % ECHO_AT_ONCE_ONE_IN == 0) return 0;
+  return 1 + g_runner.echoes() % ECHO_LAG_MOST_MS;
+}
+
 // With --stall: the command's input scheduled at the hand's times (apart from the burst before
 // it, the hand looked at the screen before it went on). True when the next command joins it.
 bool schedule_joined(const ScriptCommand& command) {
@@ -772,6 +783,12 @@ int parse_options(int argc, char** argv, Options* options) {
       g_runner.hand.seed(static_cast<uint32_t>(seed));
       g_runner.machine.seed(static_cast<uint32_t>(seed) ^ 0x5EEDu);
       g_runner.stall_countdown = 1 + static_cast<int>(g_runner.machine() % STALL_EVERY_MOST);
+    } else if (arg == "--late-echoes" && words.take_value(&value)) {
+      int seed = 0;
+      if (!read_option_number(value, 0, std::numeric_limits<int>::max(), &seed))
+        return refuse_command_line(USAGE, "--late-echoes needs a seed, a whole number from 0");
+      g_runner.echoes.seed(static_cast<uint32_t>(seed));
+      headless_set_echo_lag_hook(echo_lag);
     } else if (arg == "--no-settle") {
       g_runner.settle = false;
     } else if (arg == "--folder" && words.take_value(&value)) {

@@ -47,6 +47,11 @@ Options
                    a seeded 0 to 0.5 s, delivering the input whose time has come; a button
                    comes where the cursor is, as a display reports it, also where the
                    program moved the cursor after the hand's last motion
+  --late-echoes SEED
+                   the window reports the program's own moves of the pointer late, as a
+                   busy window system does: each move's motion comes a seeded 0 to 1 s
+                   after it on the virtual clock, behind the hand's events of that while
+                   (with --stall, wherever they fall among its keys)
   --frames NAME    writes every screen the window showed, also those shown while the
                    program worked between two waits for input, to OUT/NAME.txt: each a dump
                    under a line "--- frame K at T ms"

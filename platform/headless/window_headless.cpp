@@ -76,6 +76,13 @@ struct HeadlessState {
   bool cursor_warped = false;        // the program moved the cursor since the hand's last motion
   void (*stall_hook)(HeadlessStallPoint) = nullptr;
   bool stalling = false;             // the hook runs: its own readings of the clock stall nothing
+  uint32_t (*echo_lag)() = nullptr;  // how long after a warp its motion comes (ms of the virtual
+                                     // clock; null: at once)
+  struct LateEcho {
+    WindowEvent motion;              // the motion the window reports for the program's move
+    uint32_t due_ms = 0;             // when it reaches the window's queue
+  };
+  std::deque<LateEcho> late_echoes;  // the program's moves still to be reported, oldest first
 };
 
 HeadlessState g_headless;
@@ -107,8 +114,24 @@ bool still_to_come(uint32_t at_ms) {
   return static_cast<int32_t>(at_ms - g_headless.clock_ms) > 0;
 }
 
+// The window reports the program's move whose time has come, after the hand's events of times
+// before it.
+bool report_late_echo_due(uint32_t before_ms) {
+  if (g_headless.late_echoes.empty()) return false;
+  const uint32_t due = g_headless.late_echoes.front().due_ms;
+  if (still_to_come(due) || static_cast<int32_t>(before_ms - due) <= 0) return false;
+  window_fifo_push(&g_headless.fifo, g_headless.late_echoes.front().motion);
+  g_headless.late_echoes.pop_front();
+  return true;
+}
+
 void deliver_timed_input_due() {
-  while (!g_headless.timed.empty() && !still_to_come(g_headless.timed.front().time_ms)) {
+  for (;;) {
+    const bool hand_due =
+        !g_headless.timed.empty() && !still_to_come(g_headless.timed.front().time_ms);
+    if (report_late_echo_due(hand_due ? g_headless.timed.front().time_ms : g_headless.clock_ms + 1))
+      continue;
+    if (!hand_due) return;
     const WindowEvent event = g_headless.timed.front();
     g_headless.timed.pop_front();
     deliver(event);
@@ -242,9 +265,11 @@ bool window_poll_event(WindowEvent* event) {
 bool window_wait_event(int timeout_ms) {
   if (!g_headless.fifo.events.empty()) return true;
   uint32_t wait_ms = timeout_ms < 0 ? HEADLESS_IDLE_STEP_MS : static_cast<uint32_t>(timeout_ms);
-  // The hand's next input ends the wait.
+  // The hand's next input ends the wait, and so does the report of a move of the program's.
   if (!g_headless.timed.empty())
     wait_ms = std::min(wait_ms, g_headless.timed.front().time_ms - g_headless.clock_ms);
+  if (!g_headless.late_echoes.empty())
+    wait_ms = std::min(wait_ms, g_headless.late_echoes.front().due_ms - g_headless.clock_ms);
   pass_idle_time(wait_ms);
   return !g_headless.fifo.events.empty();
 }
@@ -271,7 +296,18 @@ bool cursor_warp(int x, int y) {
   g_headless.cursor_x = x;
   g_headless.cursor_y = y;
   g_headless.cursor_warped = true;
-  window_fifo_push(&g_headless.fifo, mouse_event(WINDOW_EVENT_MOUSE_MOVE, x, y));
+  const WindowEvent motion = mouse_event(WINDOW_EVENT_MOUSE_MOVE, x, y);
+  const uint32_t lag = g_headless.echo_lag != nullptr ? g_headless.echo_lag() : 0;
+  // Behind a move still owed, this one is owed too: the window reports them in their order.
+  if (lag == 0 && g_headless.late_echoes.empty()) {
+    window_fifo_push(&g_headless.fifo, motion);
+    return true;
+  }
+  uint32_t due = g_headless.clock_ms + std::max<uint32_t>(lag, 1);
+  if (!g_headless.late_echoes.empty() &&
+      static_cast<int32_t>(g_headless.late_echoes.back().due_ms - due) > 0)
+    due = g_headless.late_echoes.back().due_ms;
+  g_headless.late_echoes.push_back({motion, due});
   return true;
 }
 
@@ -388,6 +424,8 @@ void headless_set_input_time(uint32_t at_ms) { g_headless.input_time_ms = at_ms;
 void headless_place_buttons_at_cursor(bool on) { g_headless.buttons_at_cursor = on; }
 
 int headless_timed_events() { return static_cast<int>(g_headless.timed.size()); }
+
+void headless_set_echo_lag_hook(uint32_t (*hook)()) { g_headless.echo_lag = hook; }
 
 void headless_set_stall_hook(void (*hook)(HeadlessStallPoint point)) {
   g_headless.stall_hook = hook;

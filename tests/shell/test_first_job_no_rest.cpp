@@ -12,6 +12,7 @@
 
 #include "tests/editor/undo_journey.h"
 #include "tests/shell/first_job_steps.h"
+#include "tests/shell/load_journeys.h"
 #include "tests/shell/saving_journey.h"
 
 namespace {
@@ -46,9 +47,12 @@ StallSeeds stall_seeds() {
 // The journey typed slowly, then on a stalled machine under each of the stall seeds and of
 // `kept_seeds` (schedules once seen to go wrong, run every time): each run's files equal the slow
 // run's.
+// `late_echoes`: the window reports the program's own moves of the pointer late, wherever the
+// seed puts them among the hand's keys (the seed of the stalls is theirs too).
 void expect_stalled_runs_save_the_same(const std::string& name, const std::string& script,
                                        const std::vector<std::string>& files,
-                                       const std::vector<int>& kept_seeds = {}) {
+                                       const std::vector<int>& kept_seeds = {},
+                                       bool late_echoes = false) {
   const JourneyFiles slow = run_saving_journey(name + "_slow", script, files, "");
   ASSERT_TRUE(ended_by_itself(slow.status)) << slow.stderr_text;
   for (size_t k = 0; k < files.size(); ++k)
@@ -59,7 +63,9 @@ void expect_stalled_runs_save_the_same(const std::string& name, const std::strin
   for (int seed = seeds.first; seed < seeds.first + seeds.count; ++seed)
     if (std::find(all.begin(), all.end(), seed) == all.end()) all.push_back(seed);
   for (const int seed : all)
-    variants.push_back({"seed" + std::to_string(seed), script, "--stall " + std::to_string(seed)});
+    variants.push_back({"seed" + std::to_string(seed), script,
+                        "--stall " + std::to_string(seed) +
+                            (late_echoes ? " --late-echoes " + std::to_string(seed) : "")});
   expect_variants_save_as_slow(name, slow, variants, files);
 }
 
@@ -98,6 +104,29 @@ TEST(Stalled, TheReadmesFirstJobOnAStalledMachineSavesWhatItsSlowRunSaves) {
   for (const char* step : FIRST_JOB_STEPS) script += step;
   expect_stalled_runs_save_the_same("brenvik_stall_first_job", script,
                                     {"plate7.job", "program/plate7.NC"}, {225, 500});
+}
+
+// The same job on a stalled machine whose window reports the program's own moves of the pointer
+// late: the question of the font's kind, the lists and the forms bring the pointer to themselves,
+// and the motion of that move comes in after keys the hand typed meanwhile, wherever the seed
+// puts it. It is no motion of the hand's: no list's cursor, form row or hover follows it, and
+// every run saves what the slow run saves.
+TEST(LateEchoes, TheReadmesFirstJobWithTheProgramsMovesReportedLateSavesWhatItsSlowRunSaves) {
+  std::string script;
+  for (const char* step : FIRST_JOB_STEPS) script += step;
+  expect_stalled_runs_save_the_same("brenvik_late_echo_first_job", script,
+                                    {"plate7.job", "program/plate7.NC"}, {}, true);
+}
+
+// The seeded journeys of forms, lists, questions, the TrueType list, saves followed at once by
+// typing, with the program's own moves reported late on a stalled machine.
+TEST(LateEchoes, SeededJourneysWithTheProgramsMovesReportedLateSaveWhatTheirSlowRunsSave) {
+  for (const uint32_t seed : {1u, 2u}) {
+    SCOPED_TRACE("journey seed " + std::to_string(seed));
+    const load_journeys::Journey journey = load_journeys::seeded_journey(seed);
+    expect_stalled_runs_save_the_same("brenvik_late_echo_" + journey.name, journey.script,
+                                      {journey.job, journey.program}, {}, true);
+  }
 }
 
 // Seeded journeys of mixed edits as a user makes them: items drawn from their forms, values typed
