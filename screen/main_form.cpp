@@ -127,8 +127,20 @@ void dispatch_focus(bool gained) {
   }
 }
 
+// The motion the readers that follow the hand take: a list's cursor, a hover, a form's row, a
+// menu's line. The program's own move comes back whenever the window system gets to it, after
+// keys the hand typed meanwhile: read as a motion, it would move a list's cursor back under the
+// pointer over what those keys chose. The cursor stands there (read by the handler); nothing is
+// to be done of it, on any path that reads it.
+void post_hand_motion() {
+  if (g_form.event_program_echo) return;
+  push_input_code(EVENT_POINTER_MOVE);
+}
+
 // Relative mode: a cursor outside the box around the pointer is put back at the box's centre,
 // and the jump is added to the motion reference so that mouse_delta does not see it as motion.
+// The hand's motion that took it out is read when that move comes back, from the cursor as it
+// then stands: here the program's move carries the hand's motion and is posted.
 void keep_cursor_in_relative_box() {
   int left = g_pointer.drawn_x - RELATIVE_BOX_MARGIN;
   if (left < RELATIVE_BOX_MARGIN) left = RELATIVE_BOX_MARGIN;
@@ -479,6 +491,8 @@ void on_mouse_move() {
       g_pointer.delta_busy)
     return;
   if (g_pointer.released) {
+    // The program put the cursor there as it let go of it: the hand has not come back.
+    if (g_form.event_program_echo) return;
     const int x = g_pointer.cursor_x;
     const int y = g_pointer.cursor_y;
     if (x >= CAPTURE_MARGIN_LEFT_TOP && y >= CAPTURE_MARGIN_LEFT_TOP &&
@@ -491,11 +505,7 @@ void on_mouse_move() {
     keep_cursor_in_relative_box();
     return;
   }
-  // The program's own move comes back whenever the window system gets to it, after keys the hand
-  // typed meanwhile: read as a motion, it would move a list's cursor back under the pointer over
-  // what those keys chose. The cursor stands there (taken above); nothing is to be done of it.
-  if (g_form.event_program_echo) return;
-  push_input_code(EVENT_POINTER_MOVE);
+  post_hand_motion();
 }
 
 void on_frame_mouse_move() {
@@ -556,7 +566,7 @@ void capture_pointer() {
     g_pointer.capture_reset_count = 1;
     return;
   }
-  push_input_code(EVENT_POINTER_MOVE);
+  post_hand_motion();
   read_cursor();
   place_pointer_at_cursor();
   int dx, dy;

@@ -263,4 +263,50 @@ TEST_F(TrueTypeListTest, AFaceTypedWhileTheProgramWasBehindIsTheFaceChosen) {
   EXPECT_EQ(log_font[LOG_FONT_ITALIC] != 0, sans->italic);
 }
 
+// The hand leaves the window while the list is open, after the letters that found the face: the
+// program lets go of the pointer and puts the system cursor where its pointer stood, over another
+// line. The window reports that move of the program's as a motion inside; read as the hand coming
+// back, it took the pointer back and moved the list's cursor under it, and Enter chose the face
+// beside the one typed.
+TEST_F(TrueTypeListTest, TheProgramsMoveAsTheHandLeavesTheWindowKeepsTheFaceTyped) {
+  const std::vector<TrueTypeChoice> choices = truetype_choices();
+  const auto sans = std::find_if(choices.begin(), choices.end(),
+                                 [](const TrueTypeChoice& c) { return c.line == "DejaVu Sans"; });
+  if (sans == choices.end()) GTEST_SKIP() << "no DejaVu Sans on this system";
+  // The hand's pointer comes onto the list's second row, away from the middle row the search
+  // brings the found line to; the letters follow, and the hand leaves over the window's left edge.
+  g_typist.steps.push_back(typist_step_when(
+      [] {
+        return g_windows.active != nullptr &&
+               std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
+      },
+      [] {
+        const TextWindow* list = g_windows.active;
+        const int y = (list->top_row + 1) * g_display.current.cell_height +
+                      g_display.current.cell_height / 2;
+        headless_inject_mouse_move((list->left_column + list->columns / 2) *
+                                       g_display.current.cell_width, y);
+        headless_inject_text("DejaVu Sans");
+      }));
+  g_typist.steps.push_back(typist_step_when(
+      [] {
+        return g_windows.active != nullptr &&
+               std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
+      },
+      [] { headless_inject_mouse_move(-5, g_pointer.wanted_y); }));
+  g_typist.steps.push_back(typist_step_when(
+      [] {
+        return g_windows.active != nullptr &&
+               std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
+      },
+      [] { headless_inject_keystroke(VK_RETURN, 0); }));
+  uint8_t log_font[TL_LOG_FONT_SIZE] = {};
+  ASSERT_EQ(choose_truetype_font(log_font), 1);
+  EXPECT_EQ(face_of(log_font), "DejaVu Sans");
+  int32_t weight = 0;
+  std::memcpy(&weight, log_font + LOG_FONT_WEIGHT, sizeof weight);
+  EXPECT_EQ(weight, sans->weight);
+  EXPECT_EQ(log_font[LOG_FONT_ITALIC] != 0, sans->italic);
+}
+
 }  // namespace

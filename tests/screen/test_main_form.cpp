@@ -200,6 +200,37 @@ TEST_F(MainFormTest, TheProgramsOwnMoveOfThePointerPostsNoMotion) {
   }
 }
 
+// The hand leaves the window: the program lets go of the pointer and puts the system cursor where
+// its pointer stood, and the window reports that move as a motion inside, at once or after keys
+// typed meanwhile. That motion is no hand's coming back: it takes nothing back and posts no
+// motion for a list's cursor or a hover to follow. The hand's own motion inside takes the pointer
+// back and is posted.
+uint32_t g_echo_lag_ms = 0;
+
+TEST_F(MainFormTest, TheProgramsMoveAsItLetsGoOfThePointerTakesNothingBack) {
+  for (const uint32_t lag_ms : {0u, 100u}) {
+    SCOPED_TRACE("the move reported " + std::to_string(lag_ms) + " ms late, after the keys");
+    SetUp();
+    activate_and_capture(200, 200);
+    g_echo_lag_ms = lag_ms;
+    headless_set_echo_lag_hook([] { return g_echo_lag_ms; });
+    headless_inject_mouse_move(-5, 300);
+    pump();
+    ASSERT_TRUE(g_pointer.released);
+    headless_inject_text("ab");
+    headless_advance_clock(lag_ms);
+    pump();
+    EXPECT_EQ(drain(), (std::vector<int>{'a', 'b'}));
+    EXPECT_TRUE(g_pointer.released);
+    EXPECT_TRUE(headless_cursor_visible());
+    headless_set_echo_lag_hook(nullptr);
+    headless_inject_mouse_move(250, 260);
+    pump();
+    EXPECT_EQ(drain(), std::vector<int>{EVENT_POINTER_MOVE});
+    EXPECT_FALSE(g_pointer.released);
+  }
+}
+
 // ---- Close --------------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, CloseBoxAndAltF4AskToQuitAndKeepTheWindow) {
