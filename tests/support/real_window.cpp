@@ -273,10 +273,12 @@ bool RealWindow::start_server(std::string* error) {
       dup2(log, 2);
     }
     // The server takes the first free display itself and writes its number to the pipe, so
-    // servers started side by side never race for one.
+    // servers started side by side never race for one. The hands strike keys and never hold
+    // one, so the server repeats none: on a loaded machine a key's release can reach it after
+    // the repeat delay, and the repeat it made would be a key no hand typed.
     const std::string fd = std::to_string(pipe_ends[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+           "tcp", "-r", static_cast<char*>(nullptr));
     _exit(127);
   }
   ::close(pipe_ends[1]);
