@@ -770,7 +770,6 @@ int16_t edit_number_box(int row, int column, int width, void* value, uint32_t fl
 
 namespace {
 
-constexpr uint32_t PICK_LIST_MEDIUM = 0x20000000;
 constexpr uint16_t PICK_LIST_OPTIONS = 120;
 constexpr int PICK_LIST_WRAP = 125;
 constexpr int PICK_ROWS_KEPT_FREE = 6;

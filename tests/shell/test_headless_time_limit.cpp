@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -40,12 +41,35 @@ fs::path time_limit_hang_folder() {
 }
 
 // A script whose third line reads a pipe nobody writes: the runner waits there for ever.
-TEST(TimeLimitHangs, DISABLED_AWholeProgramRun) {
-  const fs::path folder = time_limit_hang_folder();
-  if (folder.empty()) GTEST_SKIP() << "run by TestTimeLimit's cases";
+void run_the_hanging_script(const fs::path& folder) {
   run_headless_script(folder, folder / "program", folder,
                       "key a\nwait 100\nkeep " + (folder / "started").string() +
                           " a\nkeep " + (folder / "never-written").string() + " b\n");
+}
+
+TEST(TimeLimitHangs, DISABLED_AWholeProgramRun) {
+  const fs::path folder = time_limit_hang_folder();
+  if (folder.empty()) GTEST_SKIP() << "run by TestTimeLimit's cases";
+  run_the_hanging_script(folder);
+}
+
+// The test's thread held between the run's start and its noting until the alarm has come, as a
+// loaded machine may hold it while the runner goes on to its hang: the limit still finds the run.
+void hold_until_the_alarm_came(int /*pid*/) {
+  sigset_t pending;
+  for (int k = 0; k < 6000; ++k) {
+    sigpending(&pending);
+    if (sigismember(&pending, SIGALRM)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+TEST(TimeLimitHangs, DISABLED_AWholeProgramRunNotedLate) {
+  const fs::path folder = time_limit_hang_folder();
+  if (folder.empty()) GTEST_SKIP() << "run by TestTimeLimit's cases";
+  g_test_run_started = hold_until_the_alarm_came;
+  run_the_hanging_script(folder);
+  g_test_run_started = nullptr;
 }
 
 // The test's own code that never ends, no run under way.
@@ -59,11 +83,14 @@ TEST(TimeLimitHangs, DISABLED_TheTestsOwnCode) {
 class TestTimeLimit : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The runs of the hanging tests come to this program if their test left them behind.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     folder_ = make_test_folder("brenvik-time-limit");
     copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
     ASSERT_EQ(mkfifo((folder_ / "never-written").c_str(), 0600), 0);
   }
   void TearDown() override {
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
     if (!HasFailure()) fs::remove_all(folder_);
   }
 
@@ -105,6 +132,14 @@ class TestTimeLimit : public ::testing::Test {
     return read_file_bytes(said);
   }
 
+  // A run the hanging test left behind came to this program (its subreaper): ended and reaped
+  // here, so that a failing case leaves no process behind it.
+  static void end_orphaned_run(pid_t runner) {
+    if (runner <= 0 || waitpid(runner, nullptr, WNOHANG) != 0) return;
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+  }
+
   fs::path folder_;
 };
 
@@ -129,11 +164,11 @@ pid_t child_of(pid_t parent) {
   return 0;
 }
 
-// Not ended: listed and no zombie.
-bool process_runs(pid_t pid) {
+// Listed by the system: running, or ended and not yet reaped.
+bool process_listed(pid_t pid) {
   char state = 0;
   pid_t parent = 0;
-  return process_state(std::to_string(pid), &state, &parent) && state != 'Z' && state != 'X';
+  return process_state(std::to_string(pid), &state, &parent);
 }
 
 // The runner stands in the line that reads the pipe: the file the line before kept is there,
@@ -147,23 +182,29 @@ bool runner_waits_on_the_pipe(const fs::path& folder, pid_t test, pid_t* runner)
 }
 
 TEST_F(TestTimeLimit, ATestOutOfTimeNamesItselfAndTheLineItsRunStoodAt) {
-  write_file_bytes((folder_ / "started").string(), "");
-  int status = 0;
-  pid_t runner = 0;
-  const std::string said = run_hang(
-      "AWholeProgramRun",
-      [this, &runner](pid_t test) { return runner_waits_on_the_pipe(folder_, test, &runner); },
-      &status);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "status " << status;
-  EXPECT_NE(said.find("[ TIME OUT ] TimeLimitHangs.DISABLED_AWholeProgramRun"), std::string::npos)
-      << said;
-  EXPECT_NE(said.find((folder_ / "script.txt").string()), std::string::npos) << said;
-  EXPECT_NE(said.find("brenvik-headless: stopped at line 4 of the script"), std::string::npos)
-      << said;
-  // The runner ended with the test.
-  for (int k = 0; k < 500 && process_runs(runner); ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(process_runs(runner)) << "the run was left running";
+  // A run the test noted at once, and one whose noting came only after the alarm.
+  for (const char* hang : {"AWholeProgramRun", "AWholeProgramRunNotedLate"}) {
+    SCOPED_TRACE(hang);
+    write_file_bytes((folder_ / "started").string(), "");
+    fs::remove(folder_ / "a");
+    int status = 0;
+    pid_t runner = 0;
+    const std::string said = run_hang(
+        hang,
+        [this, &runner](pid_t test) { return runner_waits_on_the_pipe(folder_, test, &runner); },
+        &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "status " << status;
+    EXPECT_NE(said.find(std::string("[ TIME OUT ] TimeLimitHangs.DISABLED_") + hang),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find((folder_ / "script.txt").string()), std::string::npos) << said;
+    EXPECT_NE(said.find("brenvik-headless: stopped at line 4 of the script"), std::string::npos)
+        << said;
+    // The runner ended with the test, and was reaped by it: no process is left, not even
+    // one waiting to be reaped.
+    EXPECT_FALSE(process_listed(runner)) << "the run was left behind";
+    end_orphaned_run(runner);
+  }
 }
 
 TEST_F(TestTimeLimit, ATestOutOfTimeInItsOwnCodeSaysNoRunWasUnderWay) {

@@ -44,9 +44,10 @@ inline int run_headless_script(const std::filesystem::path& working,
   char shell[] = "sh";
   char dash_c[] = "-c";
   char* argv[] = {shell, dash_c, const_cast<char*>(command.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return -1;
-  const int slot = note_run_started(pid, script_path.string(), (out / "stderr.txt").string());
+  int slot = -1;
+  const pid_t pid =
+      start_noted_run("/bin/sh", argv, script_path.string(), (out / "stderr.txt").string(), &slot);
+  if (pid <= 0) return -1;
   int status = 0;
   pid_t waited = 0;
   while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
