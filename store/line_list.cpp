@@ -117,6 +117,7 @@ TextLine* set_line_text(const char* text, TextLine* line) {
 
 TextLine* delete_line(TextLine* line) {
   if (line == nullptr) return nullptr;
+  check_line_not_freed(line);
   ListStore& s = g_lists;
   TextLine* successor = line->next;
   unlink_line(line);

@@ -9,3 +9,8 @@ void unlink_line(TextLine* line);
 // Links a loose line into the current list behind `after` (null: as the first line); when
 // `after` is the tail, the line becomes the current list's last line.
 void link_line_after(TextLine* line, TextLine* after);
+
+// Ends the program with a word when `line` is a node already freed: a line freed twice would be
+// handed out twice and two lists would share it, corrupting both (the heap the nodes came from
+// before caught this, and aborted, at the second free).
+void check_line_not_freed(const TextLine* line);

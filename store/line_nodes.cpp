@@ -4,19 +4,28 @@
 // its neighbours and took about a tenth of the NC page's wait; here a free is two stores. Blocks
 // are never given back: the next program or document takes their nodes again.
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <type_traits>
 
 #include <sanitizer/asan_interface.h>
 
 #include "store/line_list.h"
+#include "store/line_list_internal.h"
 
 namespace {
 
-// A free node holds the next free node in its first bytes; the rest stays unused until taken.
+// A free node holds the next free node in its first bytes and a mark in the next eight, where a
+// line keeps its next line (its second member); the rest stays unused until taken. The mark is
+// no address a line could hold (it is not canonical), so a live line never looks freed, and the
+// line's constructor overwrites it.
 struct FreeNode {
   FreeNode* next;
+  uintptr_t freed_mark;
 };
+constexpr uintptr_t FREED_LINE_MARK = 0xF4EE'D11E'F4EE'D11EULL;
 static_assert(sizeof(TextLine) >= sizeof(FreeNode));
 
 // Below the heap's own mapping threshold, so blocks come from the main heap and its large pages.
@@ -85,9 +94,16 @@ void TextLine::operator delete(void* node) noexcept {
   LineNodes& p = g_line_nodes;
   auto* freed = static_cast<FreeNode*>(node);
   freed->next = p.free;
+  freed->freed_mark = FREED_LINE_MARK;
   p.free = freed;
   poison_free_node(freed);
   --p.live;
 }
 
 int64_t count_live_lines() { return g_line_nodes.live; }
+
+void check_line_not_freed(const TextLine* line) {
+  if (reinterpret_cast<const FreeNode*>(line)->freed_mark != FREED_LINE_MARK) return;
+  std::fputs("a line was freed twice: its list was freed already\n", stderr);
+  std::abort();
+}

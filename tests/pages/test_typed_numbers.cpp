@@ -112,6 +112,10 @@ TEST_F(TypedNumbers, EveryNumberRowOfTheFormsShowsTheNumberTypedOrKeepsItsValueW
   push_list();
   clear_current_list();
   const DrawingItem* point = add_cam_item(ITEM_POINT, {{5, 5}, {5, 5}}, drill, GEOMETRY_KIND_MACHINABLE);
+  // The forms open here over no window that would keep this list for them, and the tool list's
+  // target makes its window's lines the current list: the items are held here and freed as the
+  // list they are, never the tool list's lines, which the fixture frees with its window.
+  const LineList items = g_lists.current;
   const std::vector<Target> targets = {
       {"finishing tool",
        [&block] { CamParams b = block; run_cam_tool_form(&b, 0, nullptr); }, LISTED},
@@ -158,6 +162,7 @@ TEST_F(TypedNumbers, EveryNumberRowOfTheFormsShowsTheNumberTypedOrKeepsItsValueW
   std::string failures;
   int rows = 0;
   for (const Target& target : targets) failures += sweep(target, 119, &rows);
+  g_lists.current = items;
   free_current_list();
   pop_list();
   EXPECT_EQ(failures, "");

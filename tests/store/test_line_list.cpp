@@ -319,6 +319,36 @@ TEST_F(LineListTest, AFreedLinesNodeIsPoisonedUntilTakenAgain) {
 #endif
 }
 
+// A line freed twice would go to two new lines and join two lists into one (a form's list freed
+// by a caller that no longer owned it, then by its window, corrupted every list made after it):
+// the second free ends the program with a word, as the heap the nodes came from before did,
+// whatever reached the freed line.
+TEST_F(LineListTest, ALineFreedTwiceEndsTheProgramWithAWord) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* how;
+    void (*free_twice)();
+  };
+  const Case cases[] = {
+      {"a line deleted twice",
+       [] {
+         build({"a", "b", "c"});
+         TextLine* line = nth_line(2);
+         delete_line(line);
+         delete_line(line);
+       }},
+      {"a list freed from its first line and again from its last",
+       [] {
+         build({"a", "b", "c"});
+         const LineList list = g_lists.current;
+         free_list(list.first);
+         free_list(list.last);
+       }},
+  };
+  for (const Case& c : cases)
+    EXPECT_DEATH(c.free_twice(), "a line was freed twice") << c.how;
+}
+
 TEST_F(LineListTest, DeletingPlaceholderFreesItsDetachedRun) {
   build({"run 1", "run 2", "run 3"});
   const LineList run = g_lists.current;
