@@ -89,6 +89,21 @@ std::string face_of(const uint8_t* log_font) {
   return std::string(face, strnlen(face, LOG_FONT_FACE_SIZE));
 }
 
+// The description holds the face of `choice`: its family, weight and slant.
+void expect_face_chosen(const uint8_t* log_font, const TrueTypeChoice& choice) {
+  EXPECT_EQ(face_of(log_font), choice.family);
+  int32_t weight = 0;
+  std::memcpy(&weight, log_font + LOG_FONT_WEIGHT, sizeof weight);
+  EXPECT_EQ(weight, choice.weight);
+  EXPECT_EQ(log_font[LOG_FONT_ITALIC] != 0, choice.italic);
+}
+
+// Whether the font list is the window waiting for keys.
+bool truetype_list_waits() {
+  return g_windows.active != nullptr &&
+         std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
+}
+
 class TrueTypeListTest : public EditorFixture {
  protected:
   void SetUp() override {
@@ -114,10 +129,7 @@ class TrueTypeListTest : public EditorFixture {
   static int choose(const std::vector<int>& keys, std::vector<std::string>* lines,
                     uint8_t* log_font) {
     g_typist.steps.push_back(typist_step_when(
-        [] {
-          return g_windows.active != nullptr &&
-                 std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
-        },
+        truetype_list_waits,
         [lines] {
           for (const TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
             lines->push_back(line->text);
@@ -160,11 +172,7 @@ TEST_F(TrueTypeListTest, TheListOffersFontconfigsFacesAndTheChosenLineGivesItsFa
     ASSERT_EQ(choose(c.keys, &lines, log_font), 1);
     ASSERT_EQ(lines.size(), choices.size());
     for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k], choices[k].line);
-    EXPECT_EQ(face_of(log_font), choices[c.index].family);
-    int32_t weight = 0;
-    std::memcpy(&weight, log_font + LOG_FONT_WEIGHT, sizeof weight);
-    EXPECT_EQ(weight, choices[c.index].weight);
-    EXPECT_EQ(log_font[LOG_FONT_ITALIC] != 0, choices[c.index].italic);
+    expect_face_chosen(log_font, choices[c.index]);
   }
 
   // Esc leaves the description as it was.
@@ -194,21 +202,14 @@ TEST_F(TrueTypeListTest, TheListOpensOnTheTextsOwnFace) {
     set_truetype_description(log_font, face.family.c_str(), face.weight, face.italic);
     std::string under_bar;
     g_typist.steps.push_back(typist_step_when(
-        [] {
-          return g_windows.active != nullptr &&
-                 std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
-        },
+        truetype_list_waits,
         [&under_bar] {
           under_bar = g_lists.cursor_line != nullptr ? g_lists.cursor_line->text : "";
           headless_inject_keystroke(VK_RETURN, 0);
         }));
     ASSERT_EQ(choose_truetype_font(log_font), 1);
     EXPECT_EQ(under_bar, face.line);
-    EXPECT_EQ(face_of(log_font), face.family);
-    int32_t weight = 0;
-    std::memcpy(&weight, log_font + LOG_FONT_WEIGHT, sizeof weight);
-    EXPECT_EQ(weight, face.weight);
-    EXPECT_EQ(log_font[LOG_FONT_ITALIC] != 0, face.italic);
+    expect_face_chosen(log_font, face);
   }
 }
 
@@ -230,10 +231,7 @@ TEST_F(TrueTypeListTest, AFaceTypedWhileTheProgramWasBehindIsTheFaceChosen) {
   int pointer_x = 0;
   int pointer_y = 0;
   g_typist.steps.push_back(typist_step_when(
-      [] {
-        return g_windows.active != nullptr &&
-               std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
-      },
+      truetype_list_waits,
       [&pointer_x, &pointer_y] {
         const TextWindow* list = g_windows.active;
         pointer_x = (list->left_column + list->columns / 2) * g_display.current.cell_width;
@@ -250,17 +248,10 @@ TEST_F(TrueTypeListTest, AFaceTypedWhileTheProgramWasBehindIsTheFaceChosen) {
   headless_inject_text("DejaVu Sans");
   glide_pointer(pointer_x, pointer_y);
   g_typist.steps.push_back(typist_step_when(
-      [] {
-        return g_windows.active != nullptr &&
-               std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
-      },
+      truetype_list_waits,
       [] { headless_inject_keystroke(VK_RETURN, 0); }));
   ASSERT_EQ(choose_truetype_font(log_font), 1);
-  EXPECT_EQ(face_of(log_font), "DejaVu Sans");
-  int32_t weight = 0;
-  std::memcpy(&weight, log_font + LOG_FONT_WEIGHT, sizeof weight);
-  EXPECT_EQ(weight, sans->weight);
-  EXPECT_EQ(log_font[LOG_FONT_ITALIC] != 0, sans->italic);
+  expect_face_chosen(log_font, *sans);
 }
 
 // The hand leaves the window while the list is open, after the letters that found the face: the
@@ -276,10 +267,7 @@ TEST_F(TrueTypeListTest, TheProgramsMoveAsTheHandLeavesTheWindowKeepsTheFaceType
   // The hand's pointer comes onto the list's second row, away from the middle row the search
   // brings the found line to; the letters follow, and the hand leaves over the window's left edge.
   g_typist.steps.push_back(typist_step_when(
-      [] {
-        return g_windows.active != nullptr &&
-               std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
-      },
+      truetype_list_waits,
       [] {
         const TextWindow* list = g_windows.active;
         const int y = (list->top_row + 1) * g_display.current.cell_height +
@@ -289,24 +277,14 @@ TEST_F(TrueTypeListTest, TheProgramsMoveAsTheHandLeavesTheWindowKeepsTheFaceType
         headless_inject_text("DejaVu Sans");
       }));
   g_typist.steps.push_back(typist_step_when(
-      [] {
-        return g_windows.active != nullptr &&
-               std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
-      },
+      truetype_list_waits,
       [] { headless_inject_mouse_move(-5, g_pointer.wanted_y); }));
   g_typist.steps.push_back(typist_step_when(
-      [] {
-        return g_windows.active != nullptr &&
-               std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
-      },
+      truetype_list_waits,
       [] { headless_inject_keystroke(VK_RETURN, 0); }));
   uint8_t log_font[TL_LOG_FONT_SIZE] = {};
   ASSERT_EQ(choose_truetype_font(log_font), 1);
-  EXPECT_EQ(face_of(log_font), "DejaVu Sans");
-  int32_t weight = 0;
-  std::memcpy(&weight, log_font + LOG_FONT_WEIGHT, sizeof weight);
-  EXPECT_EQ(weight, sans->weight);
-  EXPECT_EQ(log_font[LOG_FONT_ITALIC] != 0, sans->italic);
+  expect_face_chosen(log_font, *sans);
 }
 
 }  // namespace
