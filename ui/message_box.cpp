@@ -634,28 +634,29 @@ bool popup_stands(uint32_t opened) {
     const TextWindow* w = window_of(node);
     return w != nullptr && w->opened == opened;
   };
-  return is_it(g_popups.current) || std::any_of(g_popups.below.begin(), g_popups.below.end(), is_it);
+  return std::ranges::any_of(open_popups(), is_it);
 }
 
-// Keeps the text of the box just opened as the current pop-up, for its placing at a resize; the
-// texts of boxes closed since go.
-void keep_placed_box_text(const std::string& body) {
-  auto& texts = g_message_box.placed_box_texts;
-  std::erase_if(texts, [](const auto& kept) { return !popup_stands(kept.first); });
-  if (const TextWindow* box = g_popups.window; box != nullptr) texts.emplace_back(box->opened, body);
+// Keeps the flags and text of the box just opened as the current pop-up, for its placing at a
+// resize; those of boxes closed since go.
+void keep_placed_box(const TextWindow& box, uint32_t flags, const std::string& body) {
+  auto& boxes = g_message_box.placed_boxes;
+  std::erase_if(boxes, [](const auto& kept) { return !popup_stands(kept.opened); });
+  boxes.push_back({box.opened, flags, body});
 }
 
-const std::string* placed_box_text(uint32_t opened) {
-  for (const auto& kept : g_message_box.placed_box_texts)
-    if (kept.first == opened) return &kept.second;
+const MessageBoxState::PlacedTextBox* placed_box(uint32_t opened) {
+  for (const auto& kept : g_message_box.placed_boxes)
+    if (kept.opened == opened) return &kept;
   return nullptr;
 }
 
 // The box's text wrapped again as a box opened at `place` wraps it (widened, or in the smallest
 // face, where its lines would not fit the screen), its lines taking the place of the old ones.
-void wrap_text_box_again(TextWindow* w, const TextBoxPlace& place, const std::string& body) {
+void wrap_text_box_again(TextWindow* w, const TextBoxPlace& place, uint32_t flags,
+                         const std::string& body) {
   push_list();
-  BoxLayout box = fit_box(place.row, place.width, text_box_mode(w->placement.box_flags), body, {});
+  BoxLayout box = fit_box(place.row, place.width, text_box_mode(flags), body, {});
   place_box(&box, place.row, place.column);
   TextLine* old_lines = w->first_line != nullptr ? w->first_line : w->last_line;
   w->first_line = w->current_line = fix_list_first();
@@ -674,18 +675,19 @@ void wrap_text_box_again(TextWindow* w, const TextBoxPlace& place, const std::st
   set_rectangle(w, box.top, box.left, box.top + box.count - 1, box.left + box.width);
 }
 
-// A text box placed by the screen's size (its flags, its text's lines and width kept in its
-// placement) stands where one opened on the screen as it is now would: as wide as its text, or
-// as its title in the present normal face, its text wrapped again for that width. The active
-// window's lines are the current list: such a box keeps its lines, never narrower than it was
-// wrapped to.
+// A text box placed by the screen's size (its flags and text kept as it opened) stands where one
+// opened on the screen as it is now would: as wide as its text, or as its title in the present
+// normal face, its text wrapped again for that width. The active window's lines are the current
+// list: such a box keeps its lines, never narrower than it was wrapped to.
 void place_text_box_on_screen(TextWindow* w) {
-  const ScreenPlacement& p = w->placement;
+  const MessageBoxState::PlacedTextBox* kept = placed_box(w->opened);
+  if (kept == nullptr) return;
+  int lines = 0;
+  const int text_width = text_block_size(kept->body.c_str(), &lines);
   const TextBoxPlace place =
-      place_text_box(p.box_flags, p.box_lines, text_box_width(p.width, w->title, p.box_flags));
-  if (const std::string* body = placed_box_text(w->opened);
-      body != nullptr && w != g_windows.active) {
-    wrap_text_box_again(w, place, *body);
+      place_text_box(kept->flags, lines, text_box_width(text_width, w->title, kept->flags));
+  if (w != g_windows.active) {
+    wrap_text_box_again(w, place, kept->flags, kept->body);
     return;
   }
   BoxLayout box;
@@ -695,7 +697,7 @@ void place_text_box_on_screen(TextWindow* w) {
   box.columns = cells.last_column;
   box.count = w->rows;
   // The widest line it holds: its text's, or the width it was wrapped to on a narrower screen.
-  box.width = std::max(place.width, std::min<int>(p.width, w->columns - 1));
+  box.width = std::max(place.width, std::min<int>(text_width, w->columns - 1));
   place_box(&box, place.row, place.column);
   set_rectangle(w, box.top, box.left, box.top + box.count - 1, box.left + box.width);
 }
@@ -738,11 +740,8 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   g_message_box.last_flags = flags;
   if ((flags & TEXTBOX_PLACED_BY_SCREEN) != 0 && !at_once) {
     // A resize while the box stands places it again by its flags, as it opens at the new size.
-    if (TextWindow* box = g_popups.window; box != nullptr) {
-      box->placement.box_flags = flags;
-      box->placement.box_lines = static_cast<int16_t>(lines);
-      box->placement.width = static_cast<int16_t>(text_width);
-      keep_placed_box_text(body);
+    if (const TextWindow* box = g_popups.window; box != nullptr) {
+      keep_placed_box(*box, flags, body);
       place_by_rule(g_popups.current, place_text_box_on_screen);
     }
   }

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "store/store_host.h"
@@ -101,9 +100,15 @@ struct MessageBoxState {
   int save_hooks_running = 0;     // save hooks running under a save box
   std::string save_report;        // what the running hook said it wrote; empty: nothing
   int save_report_ticks = 0;      // how long the report stays
-  // The texts of the boxes that stand placed by the screen's size, each by its window's
-  // `opened`: a resize wraps a box's text again for its width at the new size.
-  std::vector<std::pair<uint32_t, std::string>> placed_box_texts;
+  // The boxes that stand placed by the screen's size, each by its window's `opened`, with the
+  // flags and the text they opened with: a resize places a box by them again, its text wrapped
+  // for its width at the new size.
+  struct PlacedTextBox {
+    uint32_t opened = 0;
+    uint32_t flags = 0;
+    std::string body;
+  };
+  std::vector<PlacedTextBox> placed_boxes;
   // What tests read back
   std::string last_text;     // the text of the last box shown
   uint32_t last_flags = 0;   // its flags (show_text_box) or mode (message_box)

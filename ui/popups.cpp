@@ -154,10 +154,14 @@ void redraw_popups(int which) {
   if (which >= 0) draw_popup(g_popups.current);
 }
 
+std::vector<TextLine*> open_popups() {
+  std::vector<TextLine*> popups = g_popups.below;
+  if (g_popups.current != nullptr) popups.push_back(g_popups.current);
+  return popups;
+}
+
 void redraw_popups_reaching_above(int y) {
-  std::vector<TextLine*> boxes = g_popups.below;
-  if (g_popups.current != nullptr) boxes.push_back(g_popups.current);
-  for (TextLine* node : boxes) {
+  for (TextLine* node : open_popups()) {
     const TextWindow* w = window_of(node);
     if (w == nullptr) continue;
     // The frame and its title take the row above the box's first line.

@@ -22,6 +22,8 @@ struct PopupStack {
 };
 extern PopupStack g_popups;
 
+// Every pop-up that stands, the oldest first and the current one last.
+std::vector<TextLine*> open_popups();
 // Remembers the current pop-up below (when there is one); the caller then sets a new current.
 void push_popup();
 // The pop-up below becomes current again; with none below there is no current pop-up.

@@ -405,8 +405,8 @@ void redraw_stacked_windows() {
   // drawn in the order they were made: what opened later stands over what opened before.
   std::vector<TextLine*> windows(g_windows.stack.begin(),
                                  g_windows.stack.begin() + static_cast<std::ptrdiff_t>(drawn));
-  windows.insert(windows.end(), g_popups.below.begin(), g_popups.below.end());
-  windows.push_back(g_popups.current);
+  const std::vector<TextLine*> popups = open_popups();
+  windows.insert(windows.end(), popups.begin(), popups.end());
   std::erase_if(windows, [](TextLine* node) { return window_of(node) == nullptr; });
   std::stable_sort(windows.begin(), windows.end(), [](TextLine* a, TextLine* b) {
     return window_of(a)->opened < window_of(b)->opened;
@@ -669,8 +669,7 @@ bool take_pending_resize() {
   g_form.resize_pending = RESIZE_NONE;
   for (TextLine* node : g_windows.stack) keep_open_window(node);
   keep_open_window(g_windows.active_node);
-  for (TextLine* node : g_popups.below) keep_open_window(node);
-  keep_open_window(g_popups.current);
+  for (TextLine* node : open_popups()) keep_open_window(node);
   // place_window gives the active window its pixels again; the others take theirs when active.
   // The page drawn again for the new size is shaded again as it was, the windows over it then.
   const bool shaded = g_text.page_shaded;

@@ -103,9 +103,6 @@ struct ScreenPlacement {
   int16_t room_top = 0;
   uint16_t options = 0;
   char align = 0;
-  // A text box placed by the screen's size: its TEXTBOX_* flags and its text's line count.
-  uint32_t box_flags = 0;
-  int16_t box_lines = 0;
 };
 
 // One window. Rows and columns are cells of the window's font counted from the top and left of
