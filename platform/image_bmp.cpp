@@ -10,6 +10,9 @@
 
 namespace {
 
+constexpr char CUT_SHORT_IN_PIXELS[] = "the file is cut short in its pixels";
+
+
 constexpr int BMP_FILE_HEADER = 14;
 constexpr int BMP_CORE_HEADER = 12;
 constexpr int BMP_INFO_HEADER = 40;
@@ -126,7 +129,7 @@ bool take_bmp_bytes(BmpRead* r, uint8_t* to, size_t count) { return read_image_i
 int check_bmp_rows(BmpRead* r) {
   const BmpHeader& h = r->header;
   const int64_t stride = image_row_bytes(h.width, h.bits);
-  if (stride > (r->input->size - h.offset) / h.height) return reject_bmp_input(*r, "the file is cut short in its pixels");
+  if (stride > (r->input->size - h.offset) / h.height) return reject_bmp_input(*r, CUT_SHORT_IN_PIXELS);
   if (h.bits > 8 || h.palette_count >= (int64_t{1} << h.bits)) return IMAGE_OK;
   std::vector<uint8_t> row(static_cast<size_t>(stride));
   seek_image_input(r->input, h.offset);
@@ -159,7 +162,7 @@ int check_bmp_runs(BmpRead* r) {
   while (true) {
     if (!take_bmp_bytes(r, pair, 2)) {
       if (y >= h.height) return IMAGE_OK;  // every row given; the end mark is missing only
-      return reject_bmp_input(*r, "the file is cut short in its pixels");
+      return reject_bmp_input(*r, CUT_SHORT_IN_PIXELS);
     }
     if (pair[0] > 0) {
       if (y >= h.height) return reject_bmp_input(*r, "its runs go past the last row");
@@ -172,7 +175,7 @@ int check_bmp_runs(BmpRead* r) {
     } else if (pair[1] == 1) {
       return IMAGE_OK;
     } else if (pair[1] == 2) {
-      if (!take_bmp_bytes(r, pair, 2)) return reject_bmp_input(*r, "the file is cut short in its pixels");
+      if (!take_bmp_bytes(r, pair, 2)) return reject_bmp_input(*r, CUT_SHORT_IN_PIXELS);
       x += pair[0];
       y += pair[1];
       if (x > row_pixels || y > h.height) return reject_bmp_input(*r, "a jump goes outside the image");
@@ -183,7 +186,7 @@ int check_bmp_runs(BmpRead* r) {
       const int64_t bytes = four ? (count + 1) / 2 : count;
       literal.resize(static_cast<size_t>((bytes + 1) & ~int64_t{1}));
       if (!take_bmp_bytes(r, literal.data(), literal.size())) {
-        return reject_bmp_input(*r, "the file is cut short in its pixels");
+        return reject_bmp_input(*r, CUT_SHORT_IN_PIXELS);
       }
       for (int64_t i = 0; i < bytes; ++i) {
         if (!indices_fit(literal[i], four ? std::min<int64_t>(2, count - 2 * i) : 1)) {
@@ -203,22 +206,27 @@ bool rows_as_stored(const BmpHeader& h, const ImagePixels& image) {
          image_row_bytes(h.width, h.bits) == image.row_bytes;
 }
 
+// A stored row of 24-bit pixels with its padding past them cleared, as the decoder leaves it.
+void clear_row_padding(uint8_t* row, int64_t width, size_t row_bytes) {
+  const size_t used = static_cast<size_t>(width) * 3;
+  if (used < row_bytes) std::memset(row + used, 0, row_bytes - used);
+}
+
 // The rows read in place, each one's padding cleared as the decoder leaves it. Bottom-up rows
 // come in the image's order, in one read.
 int read_bmp_rows(BmpRead* r, ImagePixels* image) {
   const BmpHeader& h = r->header;
   const size_t row = static_cast<size_t>(image->row_bytes);
-  const size_t used = static_cast<size_t>(h.width) * 3;
-  if (!seek_image_input(r->input, h.offset)) return reject_bmp_input(*r, "the file is cut short in its pixels");
+  if (!seek_image_input(r->input, h.offset)) return reject_bmp_input(*r, CUT_SHORT_IN_PIXELS);
   if (!h.top_down) {
     if (!take_bmp_bytes(r, image->rows.data(), row * static_cast<size_t>(image->height)))
-      return reject_bmp_input(*r, "the file is cut short in its pixels");
+      return reject_bmp_input(*r, CUT_SHORT_IN_PIXELS);
   } else {
     for (int64_t y = 0; y < image->height; ++y) {
-      if (!take_bmp_bytes(r, image_row(*image, y), row)) return reject_bmp_input(*r, "the file is cut short in its pixels");
+      if (!take_bmp_bytes(r, image_row(*image, y), row)) return reject_bmp_input(*r, CUT_SHORT_IN_PIXELS);
     }
   }
-  for (int64_t y = 0; y < image->height && used < row; ++y) std::memset(image_row(*image, y) + used, 0, row - used);
+  for (int64_t y = 0; y < image->height; ++y) clear_row_padding(image_row(*image, y), h.width, row);
   return IMAGE_OK;
 }
 
@@ -265,9 +273,8 @@ int read_row_apart(ImageRowsApart* rows, int64_t y, uint8_t* to) {
   // Rows read in the file's order follow one another: no seek, which would drop what the
   // stream had buffered.
   if ((rows->input->at != at && !seek_image_input(rows->input, at)) || !take_bmp_bytes(&r, to, row))
-    return reject_bmp_input(r, "the file is cut short in its pixels");
-  const size_t used = static_cast<size_t>(rows->width) * 3;
-  if (used < row) std::memset(to + used, 0, row - used);
+    return reject_bmp_input(r, CUT_SHORT_IN_PIXELS);
+  clear_row_padding(to, rows->width, row);
   return IMAGE_OK;
 }
 
