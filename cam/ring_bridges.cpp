@@ -188,11 +188,9 @@ bool arc_may_hold_bearing(const ContourLink& arc, const ContourNode& s, const Co
 }
 
 // The foot of the point on the link; none where the link's bounding circle lies beyond the
-// reach of `band`, unless `bounded` is false. A run given with the link's index keeps the arc's
-// end bearings from one foot to the next.
+// reach of `band`, unless `bounded` is false.
 LinkFoot foot_on_link(const ContourLink& link, const ContourNode* nodes, double x, double y,
-                      double band, const RingLinkRun* run = nullptr, int32_t k = -1,
-                      bool bounded = true) {
+                      double band, bool bounded = true) {
   if (bounded && beyond_reach(link, x, y, REACH_FACTOR * band)) return {};
   const ContourNode& s = nodes[link.start_node];
   const ContourNode& e = nodes[link.end_node];
@@ -215,11 +213,7 @@ LinkFoot foot_on_link(const ContourLink& link, const ContourNode* nodes, double 
     return f;
   }
   double a0 = 0.0, a1 = 0.0;
-  if (run != nullptr) {
-    ring_arc_bearings(*run, k, &a0, &a1);
-  } else {
-    arc_end_bearings(link, nodes, &a0, &a1);
-  }
+  arc_end_bearings(link, nodes, &a0, &a1);
   const double ap = bearing_angle(x - c.x, y - c.y);
   const double sweep = arc_sweep(a0, a1, link.direction);
   const double to_p = arc_sweep(a0, ap, link.direction);
@@ -301,7 +295,7 @@ void nearest_point_on_contour(const ContourLink* links, const ContourNode* nodes
     // Every link is asked, however far its bounding circle.
     double d = 0.0;
     const double t = nearest_point_of_foot(
-        foot_on_link(links[k], nodes, x, y, 1.0, nullptr, -1, false), &d);
+        foot_on_link(links[k], nodes, x, y, 1.0, false), &d);
     if (d < *distance) {
       *distance = d;
       *param = k + t;
@@ -361,7 +355,7 @@ bool accept_link_foot(const RingLinkRun& run, int32_t link, LinkFoot f, double b
 // bounding circle is known to lie within reach, so it is not measured a second time.
 bool accept_listed_foot(const RingLinkRun& run, int32_t link, double x, double y, double band,
                         double factor, double* share) {
-  const LinkFoot f = foot_on_link(run.links[link], run.nodes, x, y, band, &run, link, false);
+  const LinkFoot f = foot_on_link(run.links[link], run.nodes, x, y, band, false);
   return accept_link_foot(run, link, f, band, factor, share);
 }
 
@@ -369,7 +363,7 @@ bool accept_listed_foot(const RingLinkRun& run, int32_t link, double x, double y
 
 bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, double band,
                  double factor, double* share) {
-  const LinkFoot f = foot_on_link(run.links[link], run.nodes, x, y, band, &run, link);
+  const LinkFoot f = foot_on_link(run.links[link], run.nodes, x, y, band);
   return accept_link_foot(run, link, f, band, factor, share);
 }
 

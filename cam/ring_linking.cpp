@@ -152,10 +152,13 @@ void size_node_list(RingLinkRun* run) {
   run->cursor = 0;
 }
 
-// The bridge tables and the arc bearings take their room once, for about the most a run fills:
-// grown step by step, each would write every size it passes through into memory of its own,
-// about twice its last size in pages first touched. Only what a run fills is written, so the
-// room a run does not use costs no page; a run that needs more grows as before.
+// The bridge tables and the links' search stamps take their room once, for about the most a run
+// fills: grown step by step, each would write every size it passes through into memory of its
+// own, about twice its last size in pages first touched. Only what a run fills is written, so
+// the room a run does not use costs no page; a run that needs more grows as before. An arc's end
+// bearings are worked out where they are asked for: kept per ring link, they were written for
+// every link up to the last arc asked (17 bytes a link, 43 of the plate's 1,328 first-run pages)
+// and cost more instructions than they saved.
 void reserve_linking_room(RingLinkRun* run, const RingEntry* island_rings,
                           const RingEntry* boundary_rings, int32_t island_count,
                           int32_t boundary_count) {
@@ -164,8 +167,6 @@ void reserve_linking_room(RingLinkRun* run, const RingEntry* island_rings,
     ring_links = std::max(ring_links, boundary_rings[i].end_link + 1);
   for (int32_t i = 0; i < island_count; ++i)
     ring_links = std::max(ring_links, island_rings[i].end_link + 1);
-  run->arc_bearings.reserve(2 * static_cast<size_t>(ring_links));
-  run->arc_bearings_known.reserve(static_cast<size_t>(ring_links));
   run->link_seen.reserve(static_cast<size_t>(ring_links));
   // Each table is searched from the vertices of one kind of ring: the boundary rings' against
   // the rings inside them, the outer island rings' against the inner ones, and the boundary
@@ -279,23 +280,8 @@ void point_on_ring(const RingLinkRun& run, RingTable table, int32_t ring, double
     return;
   }
   double start = 0.0, end = 0.0;
-  ring_arc_bearings(run, k, &start, &end);
+  arc_end_bearings(run.links[k], run.nodes, &start, &end);
   point_at_arc_fraction(run.links[k], run.nodes, start, end, param - k, x, y);
-}
-
-void ring_arc_bearings(const RingLinkRun& run, int32_t k, double* start, double* end) {
-  const size_t at = static_cast<size_t>(k);
-  if (run.arc_bearings_known.size() <= at) {
-    run.arc_bearings_known.resize(at + 1, 0);
-    run.arc_bearings.resize(2 * (at + 1), 0.0);
-  }
-  if (!run.arc_bearings_known[at]) {
-    arc_end_bearings(run.links[k], run.nodes, &run.arc_bearings[2 * at],
-                     &run.arc_bearings[2 * at + 1]);
-    run.arc_bearings_known[at] = 1;
-  }
-  *start = run.arc_bearings[2 * at];
-  *end = run.arc_bearings[2 * at + 1];
 }
 
 int32_t append_node(RingLinkRun* run, int32_t ring, double param, int32_t kind) {

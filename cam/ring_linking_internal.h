@@ -162,10 +162,6 @@ struct RingLinkRun {
   ScratchVector<std::pair<double, int32_t>> sort_scratch;  // a bridge list with its parameters
   ScratchVector<int32_t> link_seen;     // per ring link: the search that listed it last
   int32_t search_count = 0;           // searches so far (link_seen's stamp)
-  // Per ring link, an arc's end bearings once asked for (the linking asks for the same arcs'
-  // points and feet over and over); filled by ring_arc_bearings, also on a const run.
-  mutable ScratchVector<double> arc_bearings;   // start and end, two per link
-  mutable ScratchVector<char> arc_bearings_known;
   // How the run stopped early.
   bool cancelled = false;   // Esc
   bool too_many = false;    // the node limit
@@ -205,9 +201,6 @@ double nearest_point_on_link(const ContourLink& link, const ContourNode* nodes, 
 void nearest_point_on_contour(const ContourLink* links, const ContourNode* nodes, double x,
                               double y, int32_t first, int32_t last, double* param,
                               double* distance);
-// The end bearings of ring link k, an arc, as arc_end_bearings gives them: worked out once
-// per run.
-void ring_arc_bearings(const RingLinkRun& run, int32_t k, double* start, double* end);
 // The accepted share of a foot of (x, y) on link k (clamped into the bridge range), or false.
 bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, double band,
                  double factor, double* share);

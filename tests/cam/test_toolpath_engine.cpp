@@ -531,8 +531,8 @@ struct FirstRunCase {
   long page_bound;
 };
 const FirstRunCase FIRST_RUN_CASES[] = {
-    {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 1058},
-    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3780},
+    {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 1040},
+    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3720},
 };
 
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
@@ -593,7 +593,9 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // in the block, and a piece handed back as the last taken giving its room back at once). The
 // engine's block started at 1 MB and doubled as a phase needed, and the wall's linking spread
 // over four blocks, the tails of the first three unused (3,896; 3,720 with a first block sized
-// by the group's vertex count).
+// by the group's vertex count). The linking kept its arcs' end bearings in an array by ring
+// link, written for every link up to the last arc asked (3,662 and 1,024 with the bearings
+// worked out where asked).
 // Each run is measured in a process of its own, on a heap nothing
 // else used, as a user's first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
