@@ -152,9 +152,8 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
   };
   for (size_t m = 0; m < n; ++m) each_cell(spans[m], [&](size_t c) { ++index->cell_begin[c + 1]; });
   for (size_t c = 1; c <= cells; ++c) index->cell_begin[c] += index->cell_begin[c - 1];
-  index->cell_links.assign(static_cast<size_t>(index->cell_begin[cells]), 0);
   std::vector<int32_t> fill(index->cell_begin.begin(), index->cell_begin.end() - 1);
-  index->ray_entries.resize(index->cell_links.size());
+  index->ray_entries.resize(static_cast<size_t>(index->cell_begin[cells]));
   for (size_t m = 0; m < n; ++m) {
     const ContourLink& l = region.links[index->member[m]];
     const ContourNode& s = region.nodes[l.start_node];
@@ -163,12 +162,9 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
     const int32_t first_column = spans[m].c0;
     const RegionIndex::RayEntry ray{s.x,          s.y,          e.x,
                                     e.y,          l.bound_x,    l.bound_y,
-                                    l.bound_radius, static_cast<int32_t>(m), first_column,
-                                    arc};
-    each_cell(spans[m], [&](size_t c) {
-      index->ray_entries[fill[c]] = ray;
-      index->cell_links[fill[c]++] = static_cast<int32_t>(m);
-    });
+                                    l.bound_radius, static_cast<int32_t>(m),
+                                    arc ? ~first_column : first_column};
+    each_cell(spans[m], [&](size_t c) { index->ray_entries[fill[c]++] = ray; });
   }
   index->stamp.assign(n, 0);
   index->boundary_count = std::max(0, region.end - region.start + 1);
@@ -193,13 +189,13 @@ bool visit_links_near(RegionIndex* index, double x, double y, double band, int32
     for (int32_t c = c0; c <= c1; ++c) {
       const size_t cell = static_cast<size_t>(r) * index->columns + c;
       for (int32_t e = index->cell_begin[cell]; e < index->cell_begin[cell + 1]; ++e) {
+        const RegionIndex::RayEntry& entry = index->ray_entries[static_cast<size_t>(e)];
         if constexpr (by_circle) {
-          const RegionIndex::RayEntry& r = index->ray_entries[static_cast<size_t>(e)];
-          const double bx = x - r.bound_x, by = y - r.bound_y;
-          const double reach = band + r.bound_radius;
+          const double bx = x - entry.bound_x, by = y - entry.bound_y;
+          const double reach = band + entry.bound_radius;
           if (bx * bx + by * by > reach * reach) continue;
         }
-        const int32_t at = index->cell_links[e];
+        const int32_t at = entry.at;
         const int32_t k = index->member[at];
         if (index->stamp[at] == q || k == skip_a || k == skip_b) continue;
         index->stamp[at] = q;
@@ -287,11 +283,12 @@ RayWalk walk_ray(const RegionIndex& index, double x, double y, const RayCells& r
       const RegionIndex::RayEntry& r = index.ray_entries[static_cast<size_t>(e)];
       clearance = std::min({clearance, std::fabs(r.start_y - y), std::fabs(r.end_y - y)});
       // A line whose ends lie both above the ray or both not above it is not crossed.
-      if (!r.arc && (r.start_y > y) == (r.end_y > y)) continue;
+      const bool arc = r.arc();
+      if (!arc && (r.start_y > y) == (r.end_y > y)) continue;
       // A link is counted in the first of its cells that the ray passes.
-      if (std::max(ray.from, r.first_column) != c) continue;
+      if (std::max(ray.from, r.first_column()) != c) continue;
       int32_t n = 0;
-      if (r.arc) {
+      if (arc) {
         n = arc_ray_crossings(index.links[index.member[r.at]], index.nodes, x, y, ray.left);
       } else {
         const double px =
