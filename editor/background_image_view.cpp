@@ -22,6 +22,8 @@ void draw_background_image() {
   CanvasRect dest{}, source{};
   if (!image_screen_rectangles(image, g_job_settings.units, view, &dest, &source)) return;
   const AreaClip clip;
+  dest.left += v.origin_x;
+  dest.right += v.origin_x;
   dest.top += v.origin_y;
   dest.bottom += v.origin_y;
   canvas_stretch_dib(clip.canvas, dest, image_dib(image.image), source);

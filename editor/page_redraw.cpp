@@ -425,8 +425,9 @@ void clear_drawing_area() {
   canvas->mix = CANVAS_MIX_COPY;
   const CanvasRect saved = canvas->clip;
   canvas->clip = CANVAS_CLIP_NONE;
+  const int left = g_view.origin_x;
   const int top = g_view.origin_y;
-  canvas_fill_rect(canvas, CanvasRect{0, top, area_right_end(), top + area_rows()});
+  canvas_fill_rect(canvas, CanvasRect{left, top, left + area_right_end(), top + area_rows()});
   canvas->clip = saved;
   HoverState& h = g_hover;
   h.highlighted_link = nullptr;

@@ -55,7 +55,7 @@ void draw_label(int x, int y, const char* text, const FontFace* face) {
   clip.canvas->text_opaque = false;
   clip.canvas->face = face;
   clip.canvas->text_colour = clip.canvas->pen.colour;
-  canvas_draw_text(clip.canvas, x, y + g_view.origin_y, text);
+  canvas_draw_text(clip.canvas, x + g_view.origin_x, y + g_view.origin_y, text);
   clip.canvas->text_opaque = opaque;
   clip.canvas->face = saved_face;
   clip.canvas->text_colour = colour;

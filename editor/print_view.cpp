@@ -102,7 +102,7 @@ void draw_print_text(int x, int y, const std::string& text, double height) {
   canvas->mix = CANVAS_MIX_COPY;
   GlyphPath g;
   g.scale = height / EM_UNITS;
-  g.origin_x = x;
+  g.origin_x = x + g_view.origin_x;
   g.baseline = y + g_view.origin_y + height * ASCENT_SHARE;
   TrueTypeOutlineSink sink;
   sink.user = &g;

@@ -132,7 +132,7 @@ void draw_arc_link(const LinkRecord* link) {
       Canvas* canvas = drawing_canvas();
       const CanvasKeep keep(canvas);
       canvas->mix = CANVAS_MIX_COPY;
-      canvas_set_pixel(canvas, x, y + g_view.origin_y, DRAW_BLACK);
+      canvas_set_pixel(canvas, x + g_view.origin_x, y + g_view.origin_y, DRAW_BLACK);
       return;
     }
     draw_circle_px(x, y, static_cast<int>(std::max(r, 1.0) + 0.5));
@@ -229,12 +229,13 @@ void draw_item_text(DrawingItem* item, int c, int flags) {
   plotter.canvas = canvas;
   plotter.scale = v.scale_x;
   plotter.view_top_left = {v.view_left, v.view_top + static_cast<float>(v.origin_y / v.scale_x)};
+  plotter.origin_x = v.origin_x;
   plotter.colour = colour;
   plotter.tool_width = g_encoder_inputs.current_tool_block.cut_width;
   plotter.half_tool_pixels = static_cast<float>(plotter.tool_width * v.scale_x * 0.5);
   plotter.show_tool_width = tool_width;
   plotter.printing = g_draw_style.printing != 0;
-  plotter.paint_box = CanvasRect{0, v.origin_y, v.box_width, v.origin_y + v.box_height};
+  plotter.paint_box = paint_box_on_canvas();
   plotter.pen_down = 0;
   canvas->pen.style = CANVAS_PEN_SOLID;
   canvas->pen.colour = colour;
@@ -264,6 +265,11 @@ void draw_marked_nodes(DrawingItem* item, int c) {
 
 // ---- the canvas ----
 
+CanvasRect paint_box_on_canvas() {
+  const ViewState& v = g_view;
+  return CanvasRect{v.origin_x, v.origin_y, v.origin_x + v.box_width, v.origin_y + v.box_height};
+}
+
 Canvas* drawing_canvas() {
   if (g_view.canvas == nullptr) {
     g_view.canvas = &g_text.screen;
@@ -279,20 +285,24 @@ uint32_t layer_pixel(int colour_index) {
 
 AreaClip::AreaClip() : canvas(drawing_canvas()), saved(canvas->clip) {
   if (g_draw_style.printing != 0) return;
-  canvas->clip = CanvasRect{0, g_view.origin_y, g_view.box_width, g_view.origin_y + g_view.box_height};
+  canvas->clip = paint_box_on_canvas();
 }
 AreaClip::~AreaClip() { canvas->clip = saved; }
 
 void area_line(int x1, int y1, int x2, int y2) {
   const AreaClip clip;
+  const int dx = g_view.origin_x;
   const int dy = g_view.origin_y;
-  canvas_draw_line(clip.canvas, x1, y1 + dy, x2, y2 + dy);
+  canvas_draw_line(clip.canvas, x1 + dx, y1 + dy, x2 + dx, y2 + dy);
 }
 
 void area_polyline(CanvasPoint* points, int count) {
   if (count < 2) return;
   const AreaClip clip;
-  for (int i = 0; i < count; ++i) points[i].y += g_view.origin_y;
+  for (int i = 0; i < count; ++i) {
+    points[i].x += g_view.origin_x;
+    points[i].y += g_view.origin_y;
+  }
   canvas_draw_polyline(clip.canvas, std::span<const CanvasPoint>(points, count));
 }
 
@@ -309,8 +319,9 @@ void area_dot(int x, int y) {
   clip.canvas->brush.kind = CANVAS_BRUSH_SOLID;
   clip.canvas->brush.colour = clip.canvas->pen.colour;
   clip.canvas->pen.style = CANVAS_PEN_NONE;
+  const int dx = g_view.origin_x;
   const int dy = g_view.origin_y;
-  canvas_fill_rect(clip.canvas, CanvasRect{x - 1, y - 1 + dy, x + 2, y + 2 + dy});
+  canvas_fill_rect(clip.canvas, CanvasRect{x - 1 + dx, y - 1 + dy, x + 2 + dx, y + 2 + dy});
 }
 
 // ---- items and links ----
@@ -381,7 +392,7 @@ LinkRecord* draw_link(LinkRecord* link) {
   } else if (code == LINK_BEZIER) {
     const ViewState& v = g_view;
     const ViewMapping mapping{v.scale_x, v.view_left,
-                              v.view_top + static_cast<float>(v.origin_y / v.scale_x)};
+                              v.view_top + static_cast<float>(v.origin_y / v.scale_x), v.origin_x};
     const AreaClip clip;
     return draw_bezier_run(clip.canvas, find_curve_run_start(link, code), mapping);
   } else if (code == LINK_SPLINE) {
@@ -409,9 +420,10 @@ LinkRecord* draw_quadratic_link(LinkRecord* link) {
 
 void draw_circle_px(int x, int y, int r) {
   const AreaClip clip;
+  const int64_t dx = g_view.origin_x;
   const int64_t dy = g_view.origin_y;
-  const int64_t left = static_cast<int64_t>(x) - r;
-  const int64_t right = static_cast<int64_t>(x) + r + 1;
+  const int64_t left = static_cast<int64_t>(x) + dx - r;
+  const int64_t right = static_cast<int64_t>(x) + dx + r + 1;
   const int64_t top = static_cast<int64_t>(y) + dy - r;
   const int64_t bottom = static_cast<int64_t>(y) + dy + r + 1;
   const CanvasRect& box = clip.canvas->clip;

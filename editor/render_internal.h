@@ -3,6 +3,9 @@
 
 #include "platform/canvas.h"
 
+// The active paint box in the pixels of drawing_canvas.
+CanvasRect paint_box_on_canvas();
+
 // Clips drawing_canvas to the active paint box (nothing while printing) while it lives.
 struct AreaClip {
   Canvas* canvas;

@@ -39,9 +39,11 @@ struct ViewState {
                                   // ends there, where the help box begins
   uint8_t drawing_page_active = 0;  // entries into the Drawing page not yet left
   bool narrow_box = false;  // the active paint box is the narrow one
-  // Where drawing goes: the screen canvas with the area's top as its origin row, or the back
-  // buffer's canvas (origin row 0) while a full redraw runs through it.
+  // Where drawing goes: the screen canvas with the area's top as its origin row, the back
+  // buffer's canvas (origin row 0) while a full redraw runs through it, or a printed piece of a
+  // page, which the origin moves by whole pixels so that every piece rounds as the page does.
   Canvas* canvas = nullptr;
+  int origin_x = 0;         // added to every x drawn on `canvas`: 0 but for a printed piece
   int origin_y = 0;         // added to every y drawn on `canvas`
   Surface back_buffer;      // "No flicker": the drawing area's off-screen bitmap; empty when off
   Canvas back_canvas;       // aimed at back_buffer

@@ -58,7 +58,7 @@ struct SavedView {
   int32_t box_width, box_height;
   int16_t area_width;
   Canvas* canvas;
-  int origin_y;
+  int origin_x, origin_y;
   DrawStyle style;
   uint8_t ruler_style;
   std::array<uint32_t, LAYER_COUNT> colours;
@@ -75,6 +75,7 @@ struct SavedView {
     box_height = v.box_height;
     area_width = v.area_width;
     canvas = v.canvas;
+    origin_x = v.origin_x;
     origin_y = v.origin_y;
     style = g_draw_style;
     ruler_style = g_furniture.ruler_style;
@@ -92,6 +93,7 @@ struct SavedView {
     v.box_height = box_height;
     v.area_width = area_width;
     v.canvas = canvas;
+    v.origin_x = origin_x;
     v.origin_y = origin_y;
     g_draw_style = style;
     g_furniture.ruler_style = ruler_style;
@@ -111,8 +113,8 @@ struct CullingWhilePrinting {
   CullingWhilePrinting& operator=(const CullingWhilePrinting&) = delete;
 };
 
-// The printed image's top-left corner in world units and its pixels per unit; and the piece of
-// the page being printed that is painted, in window pixels.
+// The printed image's top-left corner in world units and its pixels per unit; and the page being
+// printed, in window pixels.
 struct BandPainter {
   double left = 0;
   double top = 0;
@@ -123,98 +125,90 @@ struct BandPainter {
   int32_t page_top = 0;
   int32_t page_right = 0;
   int32_t page_bottom = 0;
+  // The bands' pixels, kept from band to band and page to page: rows as wide as the widest band
+  // yet (`piece.width`), each band painted into its first columns. The first `white_pixels`
+  // pixels are white but for the band handed out last (`handed_width` x `handed_height`),
+  // which was made white again as it was packed, all but its last column and row.
   Surface piece;
-  // Where the piece was drawn on since it was last all white: its bands are read there only.
-  InkMap ink;
-  int32_t piece_top = 0;       // window row of the piece's first row
-  bool piece_painted = false;
-  // Before the piece was last painted, its first `white_pixels` pixels were white. The bands
-  // handed out since were made white again after their packing, all but their last row and
-  // column, up to column `cleared_right`: up to the piece's last column, and with that column
-  // and the last row made white, those pixels are white again.
+  InkMap ink;  // where the band was drawn on since its pixels were all white
   size_t white_pixels = 0;
-  bool piece_dirty = false;
-  int32_t cleared_right = 0;
+  int32_t handed_width = 0;
+  int32_t handed_height = 0;
 };
 
-// The drawing painted into `target`, whose pixel (0, 0) is window pixel (left, top). Rows are
-// mapped from the page's top (`page_top`) and moved by whole pixels, so that the pieces of a page
-// put together are the page drawn in one piece: a line is rounded to the same row wherever the
-// pieces meet.
-void paint_drawing_piece(const BandPainter& p, Canvas* canvas, int32_t left, int32_t top,
-                         int32_t page_top) {
+// The page's part of the drawing painted into a band. Every band of a page is placed from the
+// page's top-left corner and moved onto its canvas by whole pixels, so that the bands put
+// together are the page drawn in one piece: a line is rounded to the same pixel wherever the
+// bands meet.
+void paint_drawing_piece(const BandPainter& p, Canvas* canvas, const PrintBand& band) {
   ViewState& v = g_view;
-  const Surface* target = canvas->target;
   v.scale_x = static_cast<float>(p.per_unit_x);
   v.scale_y = static_cast<float>(p.per_unit_y);
-  v.view_left = static_cast<float>(p.left + left / p.per_unit_x);
-  v.view_top = static_cast<float>(p.top - page_top / p.per_unit_y);
-  v.view_right = static_cast<float>(v.view_left + target->width / p.per_unit_x);
-  v.view_bottom = static_cast<float>(p.top - (top + target->height) / p.per_unit_y);
-  v.box_width = target->width;
-  v.box_height = target->height;
-  v.area_width = static_cast<int16_t>(std::min(target->width, 32767));
+  v.view_left = static_cast<float>(p.left + p.page_left / p.per_unit_x);
+  v.view_top = static_cast<float>(p.top - p.page_top / p.per_unit_y);
+  v.view_right = static_cast<float>(p.left + (band.origin_x + band.width) / p.per_unit_x);
+  v.view_bottom = static_cast<float>(p.top - (band.origin_y + band.height) / p.per_unit_y);
+  // The drawing area is the whole page: what the renderer leaves out past the area's edges, it
+  // leaves out of every band alike.
+  v.box_width = std::max(p.page_right - p.page_left, 1) + 1;
+  v.box_height = std::max(p.page_bottom - p.page_top, 1) + 1;
+  v.area_width = static_cast<int16_t>(std::min(v.box_width, 32767));
   v.canvas = canvas;
-  v.origin_y = page_top - top;
+  v.origin_x = p.page_left - band.origin_x;
+  v.origin_y = p.page_top - band.origin_y;
   g_draw_style.printing = 1;
-  // Only the items that can reach the piece are looked at.
-  set_item_culling_window(PointF{v.view_left, v.view_bottom},
-                          PointF{v.view_right, static_cast<float>(p.top - top / p.per_unit_y)});
+  // Only the items that can reach the band are looked at.
+  set_item_culling_window(
+      PointF{static_cast<float>(p.left + band.origin_x / p.per_unit_x), v.view_bottom},
+      PointF{v.view_right, static_cast<float>(p.top - band.origin_y / p.per_unit_y)});
   draw_all_items();
 }
 
-// The renderer paints the page's piece under a row of bands once, at the printer's resolution
-// and the page's full width, and each band of the row is read from it where it stands. A piece
-// of a band's rows (not the whole page) stays in the processor's cache from its painting to its
-// packing, and is made white again as quickly.
+// Makes the band handed out last all white again: its packing left its last column and row.
+void whiten_handed_band(BandPainter* p) {
+  if (p->handed_width < 1 || p->handed_height < 1) return;
+  const size_t stride = static_cast<size_t>(p->piece.width);
+  uint32_t* pixels = p->piece.pixels.data();
+  const size_t column = static_cast<size_t>(p->handed_width - 1);
+  for (int32_t y = 0; y < p->handed_height; ++y)
+    pixels[stride * static_cast<size_t>(y) + column] = 0xFFFFFFu;
+  uint32_t* last = pixels + stride * static_cast<size_t>(p->handed_height - 1);
+  std::fill(last, last + p->handed_width, 0xFFFFFFu);
+  p->handed_width = p->handed_height = 0;
+}
+
+// The renderer paints each band into the painter's memory, a band's size and no more, and the
+// band is read where it stands: its pixels stay in the processor's cache from their painting to
+// their packing, and are made white again as quickly.
 int paint_drawing_into_band(void* object, PrintBand* band) {
   auto* p = static_cast<BandPainter*>(object);
-  const int32_t width = std::max(p->page_right - p->page_left, 1) + 1;
-  if (!p->piece_painted || band->origin_y != p->piece_top || band->height != p->piece.height ||
-      width != p->piece.width) {
-    // The piece's memory is kept from page to page. Its bands were made white again as they
-    // were packed, when all of them were; else it is filled white.
-    if (p->piece_dirty && p->cleared_right + 1 >= p->piece.width && p->piece.height > 0) {
-      const size_t stride = static_cast<size_t>(p->piece.width);
-      uint32_t* pixels = p->piece.pixels.data();
-      for (int32_t y = 0; y < p->piece.height; ++y)
-        pixels[stride * static_cast<size_t>(y) + stride - 1] = 0xFFFFFFu;
-      uint32_t* last = pixels + stride * static_cast<size_t>(p->piece.height - 1);
-      std::fill(last, last + stride, 0xFFFFFFu);
-    } else if (p->piece_dirty) {
-      p->white_pixels = 0;
-    }
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(band->height);
-    if (p->piece.pixels.size() < count) p->piece.pixels.resize(count);
-    p->piece.width = width;
-    p->piece.height = band->height;
-    if (p->white_pixels < count) {
-      std::fill(p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(p->white_pixels),
-                p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(count), 0xFFFFFFu);
-      p->white_pixels = count;
-    }
-    clear_ink_map(&p->ink, width, band->height);
-    p->piece.ink = &p->ink;
-    p->piece_dirty = true;
-    p->cleared_right = 0;
-    p->piece_top = band->origin_y;
-    Canvas canvas;
-    canvas_init(&canvas, &p->piece);
-    paint_drawing_piece(*p, &canvas, p->page_left, p->piece_top, p->page_top);
-    p->piece_painted = true;
+  Surface& piece = p->piece;
+  whiten_handed_band(p);
+  if (band->width > piece.width) {
+    // Wider rows: the white pixels kept no longer stand where the rows put them.
+    piece.width = band->width;
+    p->white_pixels = 0;
   }
-  const int32_t from_x = band->origin_x - p->page_left;
-  if (from_x < 0 || from_x + band->width > p->piece.width) {
-    canvas_blit(band_canvas(band), 0, 0, p->piece,
-                CanvasRect{from_x, 0, from_x + band->width, band->height});
-    return 1;
+  piece.height = band->height;
+  const size_t count = static_cast<size_t>(piece.width) * static_cast<size_t>(band->height);
+  if (piece.pixels.size() < count) piece.pixels.resize(count);
+  if (p->white_pixels < count) {
+    std::fill(piece.pixels.begin() + static_cast<std::ptrdiff_t>(p->white_pixels),
+              piece.pixels.begin() + static_cast<std::ptrdiff_t>(count), 0xFFFFFFu);
+    p->white_pixels = count;
   }
-  uint32_t* own = p->piece.pixels.data() + static_cast<size_t>(from_x);
-  band->pixels = BandPixels{own,     band->width, band->height, static_cast<size_t>(p->piece.width),
-                            &p->ink, from_x,      0,            0xFFFFFFu};
-  band->clear_after_reading = own;
-  if (from_x <= p->cleared_right)
-    p->cleared_right = std::max(p->cleared_right, from_x + band->width - 1);
+  clear_ink_map(&p->ink, band->width, band->height);
+  piece.ink = &p->ink;
+  Canvas canvas;
+  canvas_init(&canvas, &piece);
+  // Nothing is drawn past the band, where no packing would make it white again.
+  canvas.clip = CanvasRect{0, 0, band->width, band->height};
+  paint_drawing_piece(*p, &canvas, *band);
+  p->handed_width = band->width;
+  p->handed_height = band->height;
+  band->pixels = BandPixels{piece.pixels.data(), band->width, band->height,
+                            static_cast<size_t>(piece.width), &p->ink, 0, 0, 0xFFFFFFu};
+  band->clear_after_reading = piece.pixels.data();
   return 1;
 }
 
@@ -378,7 +372,6 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
           std::min<int64_t>(window.extent_width, geometry.usable_width - x));
       painter.page_bottom = static_cast<int32_t>(
           std::min<int64_t>(window.extent_height, geometry.usable_height - y));
-      painter.piece_painted = false;
       const int done = print_window_image(
           &window, job, static_cast<int>(x), static_cast<int>(y), window.extent_width,
           window.extent_height, clip, WindowPrintOptions{}, paint_drawing_into_band, &painter,

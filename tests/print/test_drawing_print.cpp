@@ -3,9 +3,12 @@
 // pdftoppm for where the lines fall, pdfimages for the depth of the bands).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,9 +21,12 @@
 #include "print/drawing_print.h"
 #include "print/page_geometry.h"
 #include "records/job_settings.h"
+#include "records/preferences.h"
 #include "store/line_list.h"
 #include "tests/print/print_judges.h"
 #include "tests/support/test_folder.h"
+#include "tests/text/text_item_builder.h"
+#include "text/stroke_fonts.h"
 
 namespace {
 
@@ -405,34 +411,56 @@ bool print_drawing_to(const std::string& pdf, int screen_width, int screen_heigh
   return done;
 }
 
+// A picture pdfimages wrote as PBM (ink 1), PGM or PPM (ink where it is not white), its pixels
+// one byte each, 1 for ink; false when there is no such file or it cannot be read.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> ink;
+};
+bool read_picture(const std::string& stem, Picture* p) {
+  for (const char* kind : {".pbm", ".pgm", ".ppm"}) {
+    FILE* f = fopen((stem + kind).c_str(), "rb");
+    if (f == nullptr) continue;
+    char magic[3] = {};
+    int max_value = 1;
+    bool ok = fscanf(f, "%2s %d %d", magic, &p->width, &p->height) == 3 && p->width > 0 &&
+              p->height > 0;
+    const int samples = magic[1] == '6' ? 3 : 1;
+    if (ok && magic[1] != '4') ok = fscanf(f, "%d", &max_value) == 1 && max_value == 255;
+    ok = ok && fgetc(f) != EOF;
+    const size_t row = magic[1] == '4' ? (static_cast<size_t>(p->width) + 7) / 8
+                                       : static_cast<size_t>(p->width) * samples;
+    std::vector<uint8_t> bytes(ok ? row * p->height : 0);
+    ok = ok && fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    fclose(f);
+    if (!ok) return false;
+    p->ink.resize(static_cast<size_t>(p->width) * p->height);
+    for (int y = 0; y < p->height; ++y) {
+      const uint8_t* r = bytes.data() + row * y;
+      for (int x = 0; x < p->width; ++x) {
+        bool ink = false;
+        if (magic[1] == '4') ink = ((r[x / 8] >> (7 - x % 8)) & 1) != 0;
+        for (int k = 0; k < samples && magic[1] != '4'; ++k) ink = ink || r[x * samples + k] != 255;
+        p->ink[static_cast<size_t>(y) * p->width + x] = ink ? 1 : 0;
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
 // The pictures of page `n` as printed, put together where they stand: they come row by row of
 // the page, each row `width` pixels wide (0: the first picture's width); ink is 1. Empty when a
-// picture is not a one-bit picture poppler hands out as PBM, or they do not fill the rows.
+// picture cannot be read, or they do not fill the rows.
 GreyPage printed_pixels(const std::string& pdf, int n, const std::string& stem, int width = 0) {
   run_and_read("pdfimages -f " + std::to_string(n) + " -l " + std::to_string(n) + " " +
                shell_quoted(pdf) + " " + shell_quoted(stem));
-  struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> ink;
-  };
   std::vector<Picture> pictures;
   for (int k = 0;; ++k) {
     char name[16];
-    std::snprintf(name, sizeof name, "-%03d.pbm", k);
-    FILE* f = fopen((stem + name).c_str(), "rb");
-    if (f == nullptr) break;
+    std::snprintf(name, sizeof name, "-%03d", k);
     Picture p;
-    const bool ok = fscanf(f, "P4 %d %d", &p.width, &p.height) == 2 && fgetc(f) != EOF &&
-                    p.width > 0 && p.height > 0;
-    const size_t row = (static_cast<size_t>(p.width) + 7) / 8;
-    std::vector<uint8_t> bits(ok ? row * p.height : 0);
-    const bool read = ok && fread(bits.data(), 1, bits.size(), f) == bits.size();
-    fclose(f);
-    if (!read) return GreyPage();
-    p.ink.resize(static_cast<size_t>(p.width) * p.height);
-    for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x)
-        p.ink[static_cast<size_t>(y) * p.width + x] = (bits[y * row + x / 8] >> (7 - x % 8)) & 1;
+    if (!read_picture(stem + name, &p)) break;
     pictures.push_back(std::move(p));
   }
   GreyPage page;
@@ -506,6 +534,235 @@ TEST_F(DrawingPrint, BandsMeetWithoutLosingAPixel) {
         EXPECT_GT(printed_ink(a, true, column), 0.002) << "column " << column;
     }
   }
+}
+
+// ---- Random drawings printed in bands are the pages drawn in one piece ----------------------
+
+// One drawing of the sweep and how it is printed.
+struct BandCase {
+  unsigned seed = 0;
+  int dpi = PRINT_DPI;
+  const char* paper = "A4";
+  bool landscape = false;
+};
+
+// An item of every kind the renderer draws (lines of every link flag, rectangles, box links,
+// circles, arcs both ways, drill points with and without a circle, ellipses turned, Bezier and
+// spline runs, quadratic links, texts in the stroke font), `count` of them at seeded random
+// places of a sheet `width` x `height` inches, most of them large enough to cross a band's edge.
+void add_random_drawing(std::mt19937* random, int count, float width, float height, bool texts) {
+  std::uniform_real_distribution<float> across(0.0f, width), down(0.0f, height);
+  std::uniform_real_distribution<float> size(0.02f, 3.5f), unit(0.0f, 1.0f);
+  std::uniform_int_distribution<int> pick(0, 11), layer(0, 7);
+  for (int k = 0; k < count; ++k) {
+    const float x = across(*random), y = down(*random), w = size(*random), h = size(*random);
+    const int kind = pick(*random);
+    const auto flagged = [&](LinkRecord* r) {
+      const float f = unit(*random);
+      if (f < 0.1f) r->link_flags |= LINK_INVISIBLE;
+      else if (f < 0.2f) r->link_flags |= LINK_CONSTRUCTION;
+    };
+    if (kind == 11 && texts) {
+      CamParams cut;
+      cut.finishing.cut_width = 0.02f + unit(*random) * 0.1f;
+      add_text_item("Band 8&g", {x, y}, 0.1f + h * 0.3f, cut, 5000 + k);
+      continue;
+    }
+    const uint8_t types[12] = {ITEM_POLYLINE, ITEM_RECTANGLE, ITEM_POLYLINE, ITEM_CIRCLE,
+                               ITEM_POLYLINE, ITEM_POINT,     ITEM_ELLIPSE,  ITEM_POLYLINE,
+                               ITEM_POLYLINE, ITEM_POLYLINE,  ITEM_POLYLINE, ITEM_POLYLINE};
+    const int32_t links[12] = {1, 4, 1, 1, 2, 1, 1, 3, 3, 1, 2, 1};
+    if (new_geometry_block("", nullptr, links[kind], static_cast<uint8_t>(layer(*random)),
+                           GEOMETRY_KIND_DRAWING_AID) != 0)
+      continue;
+    DrawingItem* item = g_lists.current.last;
+    item->kind = types[kind];
+    item->state = ITEM_FLAG_SELECTED;
+    set_item_id(item, k + 1);
+    LinkRecord* r = item_nodes(item);
+    const int last = links[kind];
+    for (int i = 0; i <= last; ++i) r[i].code = LINK_FLEXIBLE_LINE;
+    switch (kind) {
+      case 0:  // a line, any slope
+      case 11:
+        r[0].point = {x, y};
+        r[1].point = {x + (unit(*random) - 0.5f) * 2 * w, y + (unit(*random) - 0.5f) * 2 * h};
+        flagged(&r[0]);
+        break;
+      case 1: {
+        const PointF c[5] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+        for (int i = 0; i < 5; ++i) r[i].point = c[i], flagged(&r[i]);
+        break;
+      }
+      case 2:  // a box link
+        r[0].point = {x, y};
+        r[0].code = LINK_BOX;
+        r[1].point = {x + w, y + h};
+        break;
+      case 3:
+        rebuild_circle(r, PointF{x, y}, w * 0.5f);
+        break;
+      case 4: {  // a line and an arc, either way round
+        const float radius = w * 0.4f;
+        const float start = unit(*random) * 6.28f, sweep = 0.2f + unit(*random) * 5.0f;
+        const bool clockwise = unit(*random) < 0.5f;
+        const PointF c{x + radius, y};
+        const float a0 = clockwise ? start + sweep : start, a1 = clockwise ? start : start + sweep;
+        r[0].point = {x - w, y - h * 0.3f};
+        r[1].point = {c.x + radius * std::cos(a0), c.y + radius * std::sin(a0)};
+        r[1].code = radius;
+        r[1].centre = c;
+        r[1].start_angle = start;
+        r[1].sweep = sweep;
+        if (clockwise) r[1].link_flags = LINK_CLOCKWISE;
+        r[2].point = {c.x + radius * std::cos(a1), c.y + radius * std::sin(a1)};
+        break;
+      }
+      case 5:  // a drill point, a circle of its size round it or none
+        r[0].point = {x, y};
+        r[0].code = unit(*random) < 0.5f ? LINK_POINT : LINK_POINT - w * 0.05f;
+        r[1].point = r[0].point;
+        break;
+      case 6: {  // an ellipse, turned
+        const float turn = unit(*random) * 3.1f;
+        r[0].point = {x + w * std::cos(turn), y + w * std::sin(turn)};
+        r[0].code = LINK_ELLIPSE;
+        r[0].centre = {x, y};
+        r[1].point = {x - h * 0.5f * std::sin(turn), y + h * 0.5f * std::cos(turn)};
+        break;
+      }
+      case 7:
+      case 8:  // a Bezier or a spline run of four nodes
+        for (int i = 0; i < 4; ++i) {
+          r[i].point = {x + i * w / 3, y + (unit(*random) - 0.5f) * h};
+          r[i].code = kind == 7 ? LINK_BEZIER : LINK_SPLINE;
+        }
+        break;
+      case 9:  // a quadratic link
+        r[0].point = {x, y};
+        r[0].code = LINK_QUADRATIC;
+        r[0].centre = {x + w * unit(*random), y + h};
+        r[1].point = {x + w, y};
+        break;
+      case 10: {  // a long line across many bands, a fraction of a pixel off any grid
+        r[0].point = {x * 0.1f, y + unit(*random) * 0.01f};
+        r[1].point = {width - x * 0.1f, y + (unit(*random) - 0.5f) * 0.3f};
+        r[2].point = {width - x * 0.1f, height - y};
+        break;
+      }
+      default: break;
+    }
+    r[0].node_flags = static_cast<uint8_t>(NODE_FIRST | (kind == 1 || kind == 3 ? 0 : NODE_LOOSE));
+    r[last].node_flags = NODE_CLOSING;
+    item_bounding_boxes(item);
+  }
+  compute_extents();
+}
+
+// Measures the PDF printer on the case's paper and turns it into a printer of the case's
+// resolution, as a queue of that resolution reports itself.
+bool measure_case_printer(const BandCase& c, const std::string& pdf) {
+  reset_printer_choice();
+  g_printer.setup_chosen = true;
+  g_printer.setup.file_path = pdf;
+  g_printer.setup.paper = c.paper;
+  g_printer.setup.landscape = c.landscape;
+  if (measure_printer() != 0) return false;
+  PrintDeviceCaps& caps = g_printer.caps;
+  const auto at = [&](int pixels) {
+    return static_cast<int>(std::lround(static_cast<double>(pixels) * c.dpi / caps.dpi_x));
+  };
+  caps.paper_width = at(caps.paper_width);
+  caps.paper_height = at(caps.paper_height);
+  caps.printable_width = at(caps.printable_width);
+  caps.printable_height = at(caps.printable_height);
+  caps.dpi_x = caps.dpi_y = c.dpi;
+  return true;
+}
+
+TEST_F(DrawingPrint, RandomDrawingsPrintInBandsAsInOnePiece) {
+  const fs::path fonts = make_test_folder("drawing_print_fonts");
+  fs::copy_file(fs::path(BRENVIK_PROGRAM_DIR) / "0.Q2F", fonts / "0.Q2F");
+  const bool texts = register_folder_fonts(fonts.string()) >= 1;
+  EXPECT_TRUE(texts);
+  const DrawingOptions kept = g_preferences.drawing;
+  const BandCase cases[] = {
+      {11, 300, "A4", false}, {12, 600, "A5", false},       {13, 150, "Letter", true},
+      {14, 203, "B5", false}, {15, 300, "Executive", true}, {16, 360, "A5", true},
+  };
+  for (const BandCase& c : cases) {
+    std::mt19937 random(c.seed);
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << c.dpi << " dpi, " << c.paper
+                                    << (c.landscape ? " landscape" : ""));
+    reset_list_store();
+    reset_layers();
+    set_factory_job_settings(&g_job_settings, false);
+    for (uint8_t& style : g_layers.styles) style = static_cast<uint8_t>(random() % 5);
+    std::uniform_real_distribution<float> sheet(3.0f, 9.0f);
+    const float width = sheet(random), height = sheet(random);
+    add_random_drawing(&random, 120, width, height, texts);
+    DrawingOptions& o = g_preferences.drawing;
+    o.print_pen_width = static_cast<uint8_t>(random() % 4);
+    o.print_text_boxes = static_cast<uint8_t>(random() % 2);
+    o.print_tool_width = static_cast<uint8_t>(random() % 2);
+    // The job's name line carries the time of the print, which the prints need not share.
+    o.print_file_header = 0;
+    const bool rulers = random() % 2 == 0;
+    const bool header = random() % 2 == 0;
+    // The bands of the command-line tool, of a window of odd size, and the page in one piece.
+    const int odd_width = 301 + static_cast<int>(random() % 900);
+    const int odd_height = 211 + static_cast<int>(random() % 700);
+    // (A screen of no size is no screen: the tool's bands.)
+    const struct {
+      const char* name;
+      int width, height;  // -1: the paper's and a pixel more
+    } screens[] = {{"one", -1, -1}, {"tool", 0, 0}, {"odd", odd_width, odd_height}};
+    std::vector<std::string> pdfs;
+    for (const auto& screen : screens) {
+      const std::string pdf = path(std::string(screen.name) + std::to_string(c.seed) + ".pdf");
+      std::string error;
+      ASSERT_TRUE(measure_case_printer(c, pdf));
+      const int w = screen.width < 0 ? g_printer.caps.paper_width + 1 : screen.width;
+      const int h = screen.height < 0 ? g_printer.caps.paper_height + 1 : screen.height;
+      ASSERT_TRUE(window_open(w, h, "print", &error)) << error;
+      reset_print_options();
+      g_print_options.scale = 1;
+      g_print_options.rulers = rulers ? 1 : 0;
+      if (header) g_print_options.header_text = "Bands of a page";
+      const int done = print_drawing_job(current_drawing_print_layout(), "/work/random.job",
+                                         nullptr, &error);
+      window_open(0, 0, "print", &error);
+      ASSERT_EQ(done, DRAWING_PRINT_DONE) << error;
+      pdfs.push_back(pdf);
+    }
+    const int pages = read_pdf_info(pdfs[0]).pages;
+    ASSERT_GE(pages, 1);
+    for (size_t k = 1; k < pdfs.size(); ++k) {
+      SCOPED_TRACE(screens[k].name);
+      ASSERT_EQ(read_pdf_info(pdfs[k]).pages, pages);
+      for (int n = 1; n <= pages; ++n) {
+        const std::string stem = path("p" + std::to_string(c.seed) + "-" + std::to_string(n));
+        const GreyPage whole = printed_pixels(pdfs[0], n, stem + "w");
+        const GreyPage banded = printed_pixels(pdfs[k], n, stem + "b" + std::to_string(k), whole.width);
+        ASSERT_GT(whole.width, 0) << "page " << n;
+        ASSERT_EQ(banded.width, whole.width) << "page " << n;
+        ASSERT_EQ(banded.height, whole.height) << "page " << n;
+        int differ = 0, first_x = -1, first_y = -1;
+        for (int y = 0; y < whole.height; ++y) {
+          for (int x = 0; x < whole.width; ++x) {
+            if (whole.at(x, y) == banded.at(x, y)) continue;
+            if (differ++ == 0) first_x = x, first_y = y;
+          }
+        }
+        EXPECT_EQ(differ, 0) << "page " << n << ": first at (" << first_x << ", " << first_y << ")";
+        for (const fs::path& f : fs::directory_iterator(folder_))
+          if (f.extension() != ".pdf") fs::remove(f);
+      }
+    }
+    free_current_list();
+  }
+  g_preferences.drawing = kept;
+  fs::remove_all(fonts);
 }
 
 }  // namespace
