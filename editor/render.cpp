@@ -228,8 +228,9 @@ void draw_item_text(DrawingItem* item, int c, int flags) {
   const ViewState& v = g_view;
   plotter.canvas = canvas;
   plotter.scale = v.scale_x;
-  plotter.view_top_left = {v.view_left, v.view_top + static_cast<float>(v.origin_y / v.scale_x)};
+  plotter.view_top_left = {v.view_left, v.view_top};
   plotter.origin_x = v.origin_x;
+  plotter.origin_y = v.origin_y;
   plotter.colour = colour;
   plotter.tool_width = g_encoder_inputs.current_tool_block.cut_width;
   plotter.half_tool_pixels = static_cast<float>(plotter.tool_width * v.scale_x * 0.5);
@@ -391,8 +392,7 @@ LinkRecord* draw_link(LinkRecord* link) {
     draw_box_link(link);
   } else if (code == LINK_BEZIER) {
     const ViewState& v = g_view;
-    const ViewMapping mapping{v.scale_x, v.view_left,
-                              v.view_top + static_cast<float>(v.origin_y / v.scale_x), v.origin_x};
+    const ViewMapping mapping{v.scale_x, v.view_left, v.view_top, v.origin_x, v.origin_y};
     const AreaClip clip;
     return draw_bezier_run(clip.canvas, find_curve_run_start(link, code), mapping);
   } else if (code == LINK_SPLINE) {

@@ -143,7 +143,7 @@ static int to_pixel(double v) {
 static CanvasPoint to_screen(const PointF& p, const ViewMapping& view) {
   const double x = (static_cast<double>(p.x) - view.view_left) * view.scale;
   const double y = (static_cast<double>(view.view_top) - p.y) * view.scale;
-  return CanvasPoint{to_pixel(x) + view.origin_x, to_pixel(y)};
+  return CanvasPoint{to_pixel(x) + view.origin_x, to_pixel(y) + view.origin_y};
 }
 
 LinkRecord* draw_bezier_run(Canvas* canvas, LinkRecord* first_link, const ViewMapping& view) {
@@ -171,7 +171,7 @@ LinkRecord* draw_bezier_run(Canvas* canvas, LinkRecord* first_link, const ViewMa
   sample_curve(pixels, n, count);
   for (int i = 0; i < count; ++i) {
     screen[i] = CanvasPoint{to_pixel(g_bezier.samples[i].x) + view.origin_x,
-                            to_pixel(g_bezier.samples[i].y)};
+                            to_pixel(g_bezier.samples[i].y) + view.origin_y};
   }
   canvas_draw_polyline(canvas, std::span<const CanvasPoint>(screen, count));
   return resume;

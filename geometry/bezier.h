@@ -38,12 +38,13 @@ int bezier_sample_count(const PointF* points, int n, double tolerance);
 // starts a curve of its own there.
 int gather_bezier_run(LinkRecord* first, PointF* out_points, LinkRecord** out_resume);
 // How drawing units map to canvas pixels: screen x = (x - view_left) * scale + origin_x,
-// screen y = (view_top - y) * scale. The editor passes its view's values.
+// screen y = (view_top - y) * scale + origin_y. The editor passes its view's values.
 struct ViewMapping {
   float scale = 1.0f;      // pixels per drawing unit, one scale for x and y
   float view_left = 0.0f;  // world x of the view's left edge
   float view_top = 0.0f;   // world y of the view's top edge
-  int origin_x = 0;        // whole pixels added to every x, after rounding
+  int origin_x = 0;        // whole pixels added to every point, after rounding
+  int origin_y = 0;
 };
 // Draws the run as one polyline on the canvas with its pen, in the view's mapping. Returns the
 // link the caller's walk steps on from (see gather_bezier_run).

@@ -18,7 +18,7 @@ int to_pixel(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9,
 CanvasPoint pixel_of(double x, double y) {
   const PenPlotter& p = g_pen_plotter;
   return CanvasPoint{to_pixel((x - p.view_top_left.x) * p.scale) + p.origin_x,
-                     to_pixel((p.view_top_left.y - y) * p.scale)};
+                     to_pixel((p.view_top_left.y - y) * p.scale) + p.origin_y};
 }
 
 bool inside(const CanvasRect& box, CanvasPoint p) {

@@ -11,8 +11,9 @@
 struct PenPlotter {
   Canvas* canvas = nullptr;
   double scale = 1.0;            // pixels per world unit
-  PointF view_top_left{0, 0};    // world point at pixel (origin_x, 0)
-  int origin_x = 0;              // whole pixels added to every x drawn
+  PointF view_top_left{0, 0};    // world point at pixel (origin_x, origin_y)
+  int origin_x = 0;              // whole pixels added to every point drawn
+  int origin_y = 0;
   uint32_t colour = 0;           // the item's colour
   float tool_width = 0.0f;       // world units
   float half_tool_pixels = 0.0f;

@@ -308,9 +308,9 @@ TEST_F(DrawingPrint, NothingToPrintAndBadSettingsAreRefused) {
 
 // ---- A page printed in bands is the page drawn in one piece ---------------------------------
 
-// One item of `kind` with `links` links, its nodes filled by the caller.
-LinkRecord* add_shape(uint8_t kind, int32_t links) {
-  if (new_geometry_block("", nullptr, links, 0, GEOMETRY_KIND_DRAWING_AID) != 0) return nullptr;
+// One item of `kind` with `links` links on `layer`, its nodes filled by the caller.
+LinkRecord* add_shape(uint8_t kind, int32_t links, uint8_t layer = 0) {
+  if (new_geometry_block("", nullptr, links, layer, GEOMETRY_KIND_DRAWING_AID) != 0) return nullptr;
   DrawingItem* item = g_lists.current.last;
   item->kind = kind;
   item->state = ITEM_FLAG_SELECTED;
@@ -490,6 +490,23 @@ GreyPage printed_pixels(const std::string& pdf, int n, const std::string& stem, 
   return page;
 }
 
+// "" when the two pages hold the same pixels, else how many differ and where the first does.
+std::string page_difference(const GreyPage& a, const GreyPage& b) {
+  if (a.width != b.width || a.height != b.height)
+    return "sizes " + std::to_string(a.width) + "x" + std::to_string(a.height) + " and " +
+           std::to_string(b.width) + "x" + std::to_string(b.height);
+  int differ = 0, first_x = -1, first_y = -1;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (a.at(x, y) == b.at(x, y)) continue;
+      if (differ++ == 0) first_x = x, first_y = y;
+    }
+  }
+  if (differ == 0) return "";
+  return std::to_string(differ) + " pixels, the first at (" + std::to_string(first_x) + ", " +
+         std::to_string(first_y) + ")";
+}
+
 // The share of ink of a row (or column) of printed pixels.
 double printed_ink(const GreyPage& g, bool column, int at) {
   const int count = column ? g.height : g.width;
@@ -518,14 +535,7 @@ TEST_F(DrawingPrint, BandsMeetWithoutLosingAPixel) {
     ASSERT_GT(a.width, 0);
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
-    int differ = 0, first_x = -1, first_y = -1;
-    for (int y = 0; y < a.height; ++y) {
-      for (int x = 0; x < a.width; ++x) {
-        if (a.at(x, y) == b.at(x, y)) continue;
-        if (differ++ == 0) first_x = x, first_y = y;
-      }
-    }
-    EXPECT_EQ(differ, 0) << "page " << n << ": first at (" << first_x << ", " << first_y << ")";
+    EXPECT_EQ(page_difference(a, b), "") << "page " << n;
     // The drawing does cross the band boundaries of page 1.
     if (n == 1) {
       for (const int row : {767, 768, 1535, 1536, 2303, 2304, 3071, 3072})
@@ -572,14 +582,8 @@ void add_random_drawing(std::mt19937* random, int count, float width, float heig
                                ITEM_POLYLINE, ITEM_POINT,     ITEM_ELLIPSE,  ITEM_POLYLINE,
                                ITEM_POLYLINE, ITEM_POLYLINE,  ITEM_POLYLINE, ITEM_POLYLINE};
     const int32_t links[12] = {1, 4, 1, 1, 2, 1, 1, 3, 3, 1, 2, 1};
-    if (new_geometry_block("", nullptr, links[kind], static_cast<uint8_t>(layer(*random)),
-                           GEOMETRY_KIND_DRAWING_AID) != 0)
-      continue;
-    DrawingItem* item = g_lists.current.last;
-    item->kind = types[kind];
-    item->state = ITEM_FLAG_SELECTED;
-    set_item_id(item, k + 1);
-    LinkRecord* r = item_nodes(item);
+    LinkRecord* r = add_shape(types[kind], links[kind], static_cast<uint8_t>(layer(*random)));
+    if (r == nullptr) continue;
     const int last = links[kind];
     for (int i = 0; i <= last; ++i) r[i].code = LINK_FLEXIBLE_LINE;
     switch (kind) {
@@ -654,7 +658,7 @@ void add_random_drawing(std::mt19937* random, int count, float width, float heig
     }
     r[0].node_flags = static_cast<uint8_t>(NODE_FIRST | (kind == 1 || kind == 3 ? 0 : NODE_LOOSE));
     r[last].node_flags = NODE_CLOSING;
-    item_bounding_boxes(item);
+    item_bounding_boxes(g_lists.current.last);
   }
   compute_extents();
 }
@@ -745,16 +749,7 @@ TEST_F(DrawingPrint, RandomDrawingsPrintInBandsAsInOnePiece) {
         const GreyPage whole = printed_pixels(pdfs[0], n, stem + "w");
         const GreyPage banded = printed_pixels(pdfs[k], n, stem + "b" + std::to_string(k), whole.width);
         ASSERT_GT(whole.width, 0) << "page " << n;
-        ASSERT_EQ(banded.width, whole.width) << "page " << n;
-        ASSERT_EQ(banded.height, whole.height) << "page " << n;
-        int differ = 0, first_x = -1, first_y = -1;
-        for (int y = 0; y < whole.height; ++y) {
-          for (int x = 0; x < whole.width; ++x) {
-            if (whole.at(x, y) == banded.at(x, y)) continue;
-            if (differ++ == 0) first_x = x, first_y = y;
-          }
-        }
-        EXPECT_EQ(differ, 0) << "page " << n << ": first at (" << first_x << ", " << first_y << ")";
+        EXPECT_EQ(page_difference(whole, banded), "") << "page " << n;
         for (const fs::path& f : fs::directory_iterator(folder_))
           if (f.extension() != ".pdf") fs::remove(f);
       }
@@ -762,6 +757,8 @@ TEST_F(DrawingPrint, RandomDrawingsPrintInBandsAsInOnePiece) {
     free_current_list();
   }
   g_preferences.drawing = kept;
+  reset_layers();
+  reset_font_registry();
   fs::remove_all(fonts);
 }
 
