@@ -80,7 +80,8 @@ handled before the next one starts and every picture shows a screen that waits f
   sync                 lets virtual time pass up to the next timer tick whose count is a
                        multiple of 8: what follows starts at the same point of the cycles the
                        screen's looks and blinks follow (window frames take their look from the
-                       tick count), so two screens drawn after a sync each can be compared
+                       tick count they are first drawn at), so two screens drawn after a sync
+                       each can be compared
   resize W H           the user resizes the window's client area to W x H pixels
   close                the window's close box
   term [READS]         the program gets SIGTERM, as a kill sends it: at once, or at the

@@ -187,6 +187,9 @@ struct TextWindow {
   // Dialog forms: what drew every value in the handler's last pass, so that the form is drawn
   // again where it stands (a resize) without its handler running (null: none drawn yet).
   void (*draw_values)() = nullptr;
+  // The look of the frame's rings (0-7), taken from the tick when the frame was first drawn and
+  // kept for every later drawing of it; -1 until then.
+  int8_t frame_look = -1;
 };
 
 // The window record of a window-list line, or null.

@@ -68,7 +68,11 @@ void draw_rings(TextWindow* w, Rings* r) {
     return;
   }
   const bool file_look = (w->flags & WINDOW_FILE_FRAME) != 0 && w->file != nullptr;
-  const int look = file_look ? 3 : (g_clock.ticks & 7);
+  // The look is the tick's when the frame is first drawn. Drawn again in place (a repaint, a
+  // resize) it keeps that look: a look of the later tick drew other rings over the old ones,
+  // and the window stood otherwise than one opened at the size.
+  if (w->frame_look < 0) w->frame_look = static_cast<int8_t>(g_clock.ticks & 7);
+  const int look = file_look ? 3 : w->frame_look;
   r->ring(0);
   if ((style & 0x03) == 1 || style == 4) r->ring(background);
   const uint32_t s4 = slot(COLOUR_SLOT_TITLE);

@@ -267,6 +267,13 @@ const Kind KINDS[] = {
      "{UTILITIES}wait 500\n{PROTOCOLS}wait 800\n", "key Esc\nwait 300\n", false, false,
      nullptr, nullptr, "{DRAWING}wait 500\n", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 1,
      false, "COM2, 2400 baud"},
+    // The post-processor form left a while before the resize at the smallest size: the frames
+    // drawn again keep the look they opened with, as in the run started at the size, whatever
+    // tick the resize comes at (0.031 of the screen where they took the later tick's look).
+    {"Post-processor form, resized a while later",
+     "{JOB}wait 800\nkey Enter\nwait 300\nkey Right\nwait 500\nwait 488\n",
+     "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
+     nullptr, "", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 1, false, "Coordinates:"},
 };
 
 // Seeds of the sweep over every kind at every size (BRENVIK_RESIZE_SEEDS=N: the whole table N

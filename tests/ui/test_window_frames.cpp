@@ -1,6 +1,9 @@
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "screen/picture_file.h"
+#include "screen/tick_clock.h"
 #include "store/dcl_implode.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_folder.h"
@@ -75,6 +78,27 @@ TEST_F(WindowFrameTest, FrameStyleZeroDrawsOnlyTheLines) {
   for (int x = 0; x < SCREEN_WIDTH; ++x)
     EXPECT_EQ(pixels()[static_cast<size_t>(y) * SCREEN_WIDTH + x],
               before[static_cast<size_t>(y) * SCREEN_WIDTH + x]);
+}
+
+// A frame's look comes from the tick it is first drawn at; drawn again in place at any later
+// tick (a repaint, a resize), it stands as it stood. Drawn in the later tick's look, the rings
+// went over the old ones elsewhere, and a window drawn again after a resize differed from one
+// opened at the size by its frame's lines.
+TEST_F(WindowFrameTest, AFrameDrawnAgainAtALaterTickKeepsItsLook) {
+  for (int first = 0; first < 8; ++first)
+    for (int later = 1; later < 8; ++later) {
+      SCOPED_TRACE("first drawn at tick " + std::to_string(first) + ", again " +
+                   std::to_string(later) + " ticks later");
+      fill_varied();
+      g_clock.ticks = first;
+      framed(5, 10, 12, 40, 3);
+      hide_pointer();
+      const std::vector<uint32_t> drawn = pixels();
+      g_clock.ticks = first + later;
+      draw_window_frame(0);
+      hide_pointer();
+      EXPECT_TRUE(pixels() == drawn);
+    }
 }
 
 TEST_F(WindowFrameTest, ALongTitleKeepsItsPartAfterTheFirstBackslash) {
