@@ -91,9 +91,11 @@ EventCode wait_pointer_back_in_window() {
     } else if (code == EVENT_QUIT) {
       // The quit stays requested: the caller leaves and its own wait sees it.
       result = KEY_ESC;
-    } else if (code < EVENT_POINTER_MOVE) {
-      if (g_form.redraw_level != 0) result = KEY_ESC;
-      else if (code > 0) result = code;
+    } else if (code > 0 && code < EVENT_POINTER_MOVE) {
+      // A key acts as it would with the pointer inside, a repaint pending or not: the repaint
+      // stays asked for and is served after it. Taken for Esc, the key was lost and cancelled
+      // the window, by whether something had asked for a repaint before it came.
+      result = code;
     }
   }
   set_pointer_shape(previous);

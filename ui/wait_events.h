@@ -24,6 +24,6 @@ EventCode wait_event_with_caret(int row, int column);
 // The same at a cell of another face than the screen's current one.
 EventCode wait_event_with_caret_in(const CellMetrics& cells, int row, int column);
 // Shows pointer shape 92 until the pointer comes back into the current window (438). A click
-// gives 27, as does any other code while the screen needs redrawing, and a quit, which stays
-// requested; codes up to 438 are returned as they are and later ones skipped.
+// gives 27, as does a quit, which stays requested; a key is returned as it is, a repaint pending
+// or not (the repaint stays asked for), and codes after 438 are skipped.
 EventCode wait_pointer_back_in_window();

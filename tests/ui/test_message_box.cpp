@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -480,6 +481,52 @@ TEST_F(MessageBoxTest, ARepaintNeitherAnswersAQuestionNorClosesABoxThatWaitsForA
     EXPECT_EQ(wait_input_code(), EVENT_REDRAW) << "the page lost its repaint";
     g_typist.steps.clear();
   }
+}
+
+// A key typed while the pointer stands outside a question answers it as the same key typed with
+// the pointer over it, whether or not a repaint came in first (the window uncovered, or a form
+// under the question that asked to be drawn again) and whatever the delays between the steps:
+// a pending repaint turned the key into Esc, which cancelled the question whatever was typed.
+TEST_F(MessageBoxTest, AKeyTypedWithThePointerOutsideAQuestionAnswersItRepaintPendingOrNot) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // typed in order: letters as text, other keys by their virtual key
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {"a hot letter", {'N'}, 0},
+      {"the other hot letter", {'Y'}, 1},
+      {"Enter on the preselected word", {VK_RETURN}, 1},
+      {"an arrow, then Enter", {VK_LEFT, VK_RETURN}, 0},
+      {"Esc", {VK_ESCAPE}, 27},
+  };
+  // Seed 0 types with no delay and the repaint just before the first key; the others wait a
+  // seeded while before and after the repaint and between the keys, as a hand may.
+  for (uint32_t seed = 0; seed < 8; ++seed)
+    for (const Case& c : cases)
+      for (const bool repaint : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (repaint ? ", a repaint pending" : "") + ", seed " +
+                     std::to_string(seed));
+        std::mt19937 pick(seed);
+        const auto pause = [&pick, seed] {
+          const uint32_t ms = seed == 0 ? 0 : pick() % 700;
+          g_typist.steps.push_back([ms] { headless_advance_clock(ms); });
+        };
+        reset_event_queue();
+        g_form.redraw_level = 0;
+        typist_move(2, 2);  // the screen's corner, far from the centred box
+        pause();
+        if (repaint) g_typist.steps.push_back([] { headless_inject_expose(); });
+        for (const int key : c.keys) {
+          pause();
+          if (key >= 'A' && key <= 'Z') typist_text(std::string(1, static_cast<char>(key)));
+          else typist_key(key);
+        }
+        EXPECT_EQ(ask_yes_no("Sure?", 1), c.expected);
+        EXPECT_TRUE(g_typist.steps.empty()) << "the question closed before the keys";
+        g_typist.steps.clear();
+      }
+  g_form.redraw_level = 0;
 }
 
 // While a question's button bar waits, the page tabs answer to no pointer; afterwards they do.

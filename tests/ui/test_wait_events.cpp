@@ -107,7 +107,7 @@ TEST_F(WaitEventsTest, ThePointerIsAwaitedBackInTheWindow) {
       {{EVENT_TICK, 'a'}, 0, 'a'},
       {{EVENT_RIGHT_DOWN}, 0, KEY_ESC},
       {{EVENT_ALT_DOWN, KEY_ENTER}, 0, KEY_ENTER},  // codes above 438 are skipped
-      {{'a'}, 1, KEY_ESC},
+      {{'a'}, 1, 'a'},  // a repaint pending takes nothing of the key
       {{EVENT_QUIT}, 0, KEY_ESC},
   };
   for (const Case& c : cases) {
@@ -116,6 +116,7 @@ TEST_F(WaitEventsTest, ThePointerIsAwaitedBackInTheWindow) {
     for (EventCode code : c.codes) push_input_code(code);
     EXPECT_EQ(wait_pointer_back_in_window(), c.result) << c.codes.front();
     EXPECT_EQ(g_pointer.shape, POINTER_TEXT);
+    EXPECT_EQ(g_form.redraw_level, c.redraw_level) << "the repaint asked for is kept";
     while (pending_input_count() > 0) poll_input_code(0);
   }
   g_form.redraw_level = 0;
