@@ -126,7 +126,10 @@ EventCode panel_event_filter(EventCode code) {
       p.exit_reason = PANEL_EXIT_RIGHT_CLICK;
       return KEY_ESC;
     }
-    if (before == KEY_ESC) return KEY_ESC;
+    // An Esc after an Esc keeps the reason the first gave (a right click in the drawing); after
+    // one that was ignored there is none to keep, and the page must not close without one: its
+    // caller would take the close for no Esc and leave the page's menu shut.
+    if (before == KEY_ESC && p.exit_reason != 0) return KEY_ESC;
     p.exit_reason = KEY_ESC;
     return KEY_ESC;
   }

@@ -303,6 +303,45 @@ TEST_F(InspectorTest, EventFilter) {
   EXPECT_EQ(panel_event_filter(' '), ' ');
 }
 
+// Every Esc that closes a page leaves it with a reason, so that the page it returns to knows what
+// to do next (Esc: open the page's menu). An Esc after an Esc keeps the reason the first one
+// gave; an Esc after one that was ignored (a right click outside the drawing, then Esc) gave no
+// reason and is a plain Esc: it closed the page with none, the menu did not open and the keys
+// typed for the menu went to the Drawing page.
+TEST_F(InspectorTest, EveryEscThatClosesAPageLeavesItWithAReason) {
+  struct Case {
+    const char* name;
+    std::vector<EventCode> codes;  // filtered in order, in the drawing or beside it
+    bool in_drawing;
+    EventCode last_result;  // what the filter made of the last code
+    int16_t exit_reason;
+  };
+  const Case cases[] = {
+      {"Esc", {KEY_ESC}, false, KEY_ESC, KEY_ESC},
+      {"Esc after Esc", {KEY_ESC, KEY_ESC}, false, KEY_ESC, KEY_ESC},
+      {"a right click outside the drawing, Esc", {EVENT_RIGHT_DOWN, KEY_ESC}, false, 0, 0},
+      {"a right click outside the drawing, Esc, Esc",
+       {EVENT_RIGHT_DOWN, KEY_ESC, KEY_ESC}, false, KEY_ESC, KEY_ESC},
+      {"a right click outside the drawing, Esc, Esc, Esc",
+       {EVENT_RIGHT_DOWN, KEY_ESC, KEY_ESC, KEY_ESC}, false, KEY_ESC, KEY_ESC},
+      {"a right click in the drawing, Esc", {EVENT_RIGHT_DOWN, KEY_ESC}, true, KEY_ESC,
+       PANEL_EXIT_RIGHT_CLICK},
+      {"a right click in the drawing, Esc, Esc", {EVENT_RIGHT_DOWN, KEY_ESC, KEY_ESC}, true,
+       KEY_ESC, PANEL_EXIT_RIGHT_CLICK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_panel_state();
+    g_pointer.wanted_x = c.in_drawing ? 20 : 1020;
+    g_pointer.wanted_y = g_view.area_top + 20;
+    EventCode result = -1;
+    for (const EventCode code : c.codes) result = panel_event_filter(code);
+    EXPECT_EQ(result, c.last_result);
+    EXPECT_EQ(g_panel.exit_reason, c.exit_reason);
+  }
+  reset_panel_state();
+}
+
 // A running page's field ends on a right press as on Esc: the filter tells the two apart by the
 // code the field read, never by whatever the queue read after it (a motion, a tick, a stall's
 // codes read before the filter is called), so a right click in the drawing closes the page with
