@@ -577,8 +577,8 @@ int editor_command_loop() {
     }
     if (pass == PagePass::FULL) full_pass();
     // A redraw asked for since the last pass (by a menu that closed over the page, found by a
-    // hover search that went on at once) is made before the next code is read: a code read
-    // with a redraw pending is dropped, and the key a menu hands back to the page waits next.
+    // hover search that went on at once) is made before the next code is read, and the key a
+    // menu hands back to the page waits next.
     if ((pass != PagePass::NONE || g_form.redraw_level != 0) && !short_pass()) break;
     // Between two commands every step has ended, and a change made without one (here or on
     // another page) is seen before the next step is recorded over it.
@@ -589,11 +589,10 @@ int editor_command_loop() {
       pass = PagePass::SHORT;
       continue;
     }
-    // A code read while a redraw is pending is dropped.
-    if (g_form.redraw_level != 0) {
-      pass = PagePass::SHORT;
-      continue;
-    }
+    // A code read while a redraw is pending (the window uncovered as the key came) acts as it
+    // would have before the repaint, on the page and the hover as they stand; the next pass
+    // draws the page again. Dropped, a key was lost or kept by whether a repaint happened to
+    // come in before it.
     pass = dispatch_page_code(code);
   }
   DrawingPageState& page = g_drawing_page;

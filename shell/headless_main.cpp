@@ -407,6 +407,7 @@ void inject(const ScriptCommand& command) {
     case SCRIPT_RESIZE: headless_inject_resize(command.x, command.y); break;
     case SCRIPT_CLOSE: headless_inject_close(); break;
     case SCRIPT_FOCUS: headless_inject_focus(command.amount != 0); break;
+    case SCRIPT_EXPOSE: headless_inject_expose(); break;
     default: break;
   }
 }

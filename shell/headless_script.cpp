@@ -89,6 +89,8 @@ handled before the next one starts and every picture shows a screen that waits f
                        is (inside a long run or a print). The script ends there: no one is
                        at the window any more, and the program is to end by itself
   focus in|out         the window gains or loses the keyboard focus
+  expose               the window is uncovered, as by another window moved off it: the
+                       program is asked to paint its screen again
   png NAME             writes the screen to OUT/NAME.png
   dump NAME [FACE]     writes the screen's character cells to OUT/NAME.txt, read in FACE
                        (a face of the interface font such as qx12x24; default: the face of
@@ -312,6 +314,12 @@ bool parse_command(const std::string& line, ScriptCommand* command, std::string*
     if (n > 2 || (n == 2 && (!numbers(1, 1, &command->amount, nullptr, nullptr) ||
                              command->amount < 0))) {
       *why = "term takes nothing, or the read of the clock it comes at";
+      return false;
+    }
+  } else if (verb == "expose") {
+    command->kind = SCRIPT_EXPOSE;
+    if (n != 1) {
+      *why = "expose takes nothing";
       return false;
     }
   } else if (verb == "focus") {

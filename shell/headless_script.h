@@ -22,6 +22,7 @@ enum ScriptCommandKind {
   SCRIPT_RESIZE,   // resize W H
   SCRIPT_CLOSE,    // close: the window's close box
   SCRIPT_FOCUS,    // focus in|out
+  SCRIPT_EXPOSE,   // expose: the window uncovered, its screen to be painted again
   SCRIPT_PNG,      // png NAME
   SCRIPT_DUMP,     // dump NAME [FACE]
   SCRIPT_SNAP,     // snap NAME [FACE]: png and dump

@@ -57,6 +57,7 @@ constexpr CommandCase COMMAND_CASES[] = {
     {"term", SCRIPT_TERM, 0, 0, 0, 0, 1, 0, "", ""},
     {"term 120", SCRIPT_TERM, 0, 0, 0, 0, 1, 120, "", ""},
     {"focus out", SCRIPT_FOCUS, 0, 0, 0, 0, 1, 0, "", ""},
+    {"expose", SCRIPT_EXPOSE, 0, 0, 0, 0, 1, 0, "", ""},
     {"png start", SCRIPT_PNG, 0, 0, 0, 0, 1, 0, "start", ""},
     {"dump page-1 qx8x16", SCRIPT_DUMP, 0, 0, 0, 0, 1, 0, "page-1", "qx8x16"},
     {"snap a_b.c", SCRIPT_SNAP, 0, 0, 0, 0, 1, 0, "a_b.c", ""},
