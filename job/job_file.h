@@ -26,6 +26,9 @@ constexpr int AUTOSAVE_INSTANCES_MOST = 99;
 // A job file larger than this is no job: the reader refuses it before anything is allocated. The
 // item records of a real job take a few hundred bytes each, so this leaves room for millions.
 constexpr int64_t JOB_FILE_MAX_BYTES = int64_t{1} << 30;
+// A job file is read in pieces of this many bytes (more when one field is longer): room for the
+// longest field, a text or image record of 32,767 bytes, twice over, and few reads of the file.
+constexpr size_t JOB_READ_PIECE_BYTES = size_t{64} << 10;
 // Whether bytes can begin a job file: one of the tags (a head shorter than a tag is left to the
 // reader to refuse in its own words).
 bool job_head_fits(const std::string& head);
@@ -80,6 +83,8 @@ struct JobFile {
   int last_read_error = JOB_READ_OK;  // why the last read_job_file failed
   size_t last_read_offset = 0;      // the file offset where it failed
   std::string last_read_detail;     // what was wrong there, in words; empty when no more is known
+  size_t read_piece_bytes = JOB_READ_PIECE_BYTES;  // the least a read of a job file takes at once
+                                                    // (tests read in pieces of a byte and up)
 };
 extern JobFile g_job_file;
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "geometry/drawing_item.h"
@@ -17,22 +19,42 @@ enum JobFormat {
   JOB_FORMAT_TEXT_LIST,    // "SI032996" and "KR-110893": text records only
 };
 
+// The bytes at hand are file bytes [data_at, data_at + data_size): the whole file when it is
+// read from memory, else the piece read last from `stream`, which a take past its end reads on
+// from. A file is read in pieces so that a large job costs the memory of its items, not of its
+// bytes besides.
 struct JobReader {
-  const uint8_t* data = nullptr;  // the whole file
-  size_t size = 0;
+  const uint8_t* data = nullptr;  // the bytes at hand
+  size_t data_at = 0;             // the file offset of data[0]
+  size_t data_size = 0;           // bytes at hand
+  size_t size = 0;                // bytes of the whole file
   size_t at = 0;                  // offset of the next byte to read
+  std::FILE* stream = nullptr;    // the file read in pieces (closed with the reader); null: data
+                                  // holds the whole file
+  std::vector<uint8_t> piece;     // the piece at hand of a file read in pieces
+  size_t piece_bytes = 0;         // the least a read of the next piece asks for
   JobFormat format = JOB_FORMAT_CURRENT;
   int error = 0;                  // JobReadError of the first rejection; 0 while all is well
   size_t error_offset = 0;        // where it happened
   std::string error_detail;       // what was wrong there, in words; empty when no more is known
+
+  JobReader() = default;
+  JobReader(const JobReader&) = delete;
+  JobReader& operator=(const JobReader&) = delete;
+  ~JobReader();
 };
 
 // Every rejection of bad input passes through here, so that each fault found in a file points
 // at one place. Records the first error and returns false.
 bool reject_job_input(JobReader* reader, int error);
 size_t job_bytes_left(const JobReader* reader);
-// The next n bytes, moving past them; null (nothing moved) when fewer are left.
+// The next n bytes, moving past them; null (nothing moved) when fewer are left, or when the file
+// gave fewer than its size promised (then the read is refused as unreadable). The bytes stay
+// valid only until the next take or peek: a field is decoded, or copied, before the next is
+// taken.
 const uint8_t* take_job_bytes(JobReader* reader, size_t n);
+// The next n bytes as take_job_bytes gives them, without moving past them.
+const uint8_t* peek_job_bytes(JobReader* reader, size_t n);
 
 // ---- item records ----
 // True when the writer stores the item: it has a geometry block, and a text-like item has a

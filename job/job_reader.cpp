@@ -1,6 +1,8 @@
-// Reading job files: the whole file is taken into memory and read into a new job (settings,
+// Reading job files: the file is read in pieces, field by field, into a new job (settings,
 // layers, note, image record and items on a list of their own); the current job is replaced
 // only when every part was read. Reading the settings alone serves new jobs and imports.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,9 +83,18 @@ bool read_settings_block(JobReader* r, JobSettings* settings) {
   return reject_job_input(r, JOB_READ_BAD_NUMBER);
 }
 
+// The block's own count says how many bytes it takes; they are looked at whole before any is
+// taken, so that a refusal points at the block's start.
 bool read_layers(JobReader* r, std::vector<LayerRecord>* layers) {
+  const uint8_t* count_bytes = peek_job_bytes(r, 2);
+  if (count_bytes == nullptr) return reject_job_input(r, JOB_READ_BAD_LAYER_BLOCK);
+  const int16_t count = get_i16_le(count_bytes);
+  if (count < 0 || static_cast<size_t>(count) > job_bytes_left(r) - 2)
+    return reject_job_input(r, JOB_READ_BAD_LAYER_BLOCK);
+  const size_t block_bytes = 2 + static_cast<size_t>(count);
+  const uint8_t* block = peek_job_bytes(r, block_bytes);
   size_t used = 0;
-  if (read_layer_block(r->data + r->at, job_bytes_left(r), layers, &used) != LAYER_BLOCK_OK)
+  if (block == nullptr || read_layer_block(block, block_bytes, layers, &used) != LAYER_BLOCK_OK)
     return reject_job_input(r, JOB_READ_BAD_LAYER_BLOCK);
   take_job_bytes(r, used);
   return true;
@@ -198,35 +209,58 @@ void report_read_failure(const JobReader& r, const std::string& path,
   job_show_text_box(shown.c_str(), TEXTBOX_PRESS_A_KEY);
 }
 
-// The whole file in memory; a JobReadError when it cannot be had, else JOB_READ_OK.
-int load_file(const std::string& path, std::vector<uint8_t>* data) {
+// Opens the file to be read in pieces; a JobReadError when it cannot be had, else JOB_READ_OK.
+int open_job_reader(const std::string& path, JobReader* r) {
   const int64_t size = file_size(path);
   if (size < 0) return JOB_READ_CANNOT_OPEN;
   if (size > JOB_FILE_MAX_BYTES) return JOB_READ_TOO_LARGE;
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return JOB_READ_CANNOT_OPEN;
-  data->resize(static_cast<size_t>(size));
-  const size_t got = std::fread(data->data(), 1, data->size(), stream);
-  std::fclose(stream);
-  return got == data->size() ? JOB_READ_OK : JOB_READ_CANNOT_OPEN;
+  r->stream = std::fopen(path.c_str(), "rb");
+  if (r->stream == nullptr) return JOB_READ_CANNOT_OPEN;
+  // The pieces are the reader's buffer: a second one in the stream would copy every byte twice.
+  std::setvbuf(r->stream, nullptr, _IONBF, 0);
+  r->size = static_cast<size_t>(size);
+  r->piece_bytes = std::max<size_t>(g_job_file.read_piece_bytes, 1);
+  return JOB_READ_OK;
+}
+
+// Moves the bytes not yet taken to the piece's start and reads on from the file until at least
+// n lie there (more when the piece size allows). False, the read refused as unreadable, when the
+// file gives fewer than its size promised: it was cut short or changed while it was read.
+bool read_next_piece(JobReader* r, size_t n) {
+  const size_t end = r->data_at + r->data_size;
+  // Only a file read in pieces reads on, and only from the end of what it read (the reading
+  // stands past it only when a cut last record ended it, and then nothing is left to read).
+  if (r->stream == nullptr || r->at < r->data_at || r->at > end)
+    return reject_job_input(r, JOB_READ_CANNOT_OPEN);
+  const size_t kept = end - r->at;
+  const size_t wanted = std::min(std::max(n, r->piece_bytes), job_bytes_left(r));
+  if (kept > 0) std::memmove(r->piece.data(), r->piece.data() + (r->at - r->data_at), kept);
+  if (r->piece.size() < wanted) r->piece.resize(wanted);
+  const size_t got = std::fread(r->piece.data() + kept, 1, wanted - kept, r->stream);
+  r->data = r->piece.data();
+  r->data_at = r->at;
+  r->data_size = kept + got;
+  if (r->data_size < wanted) return reject_job_input(r, JOB_READ_CANNOT_OPEN);
+  return true;
 }
 
 // The settings (and layers) of a job file for read_job_settings; false when the file is not
 // a valid job file.
 bool take_settings_from_file(const char* path, int flags) {
-  std::vector<uint8_t> data;
   JobReader r;
-  const int error = load_file(path, &data);
+  const int error = open_job_reader(path, &r);
   if (error != JOB_READ_OK) return reject_job_input(&r, error);
-  r.data = data.data();
-  r.size = data.size();
   if (!read_tag(&r)) return false;
   if (r.format != JOB_FORMAT_CURRENT) return reject_job_input(&r, JOB_READ_UNKNOWN_TAG);
-  const uint8_t* stored = take_job_bytes(&r, JOB_SETTINGS_SIZE);
-  if (stored == nullptr) return reject_job_input(&r, JOB_READ_SHORT_SETTINGS);
+  const uint8_t* stored_bytes = take_job_bytes(&r, JOB_SETTINGS_SIZE);
+  if (stored_bytes == nullptr) return reject_job_input(&r, JOB_READ_SHORT_SETTINGS);
+  // Kept apart: the layers are read before the settings are taken.
+  std::array<uint8_t, JOB_SETTINGS_SIZE> stored;
+  std::memcpy(stored.data(), stored_bytes, stored.size());
   std::vector<LayerRecord> layers;
   if ((flags & JOB_SETTINGS_TAKE_LAYERS) != 0 && !read_layers(&r, &layers)) return false;
-  if ((flags & JOB_SETTINGS_TAKE_FILE) != 0) import_job_settings_bytes(stored, &g_job_settings);
+  if ((flags & JOB_SETTINGS_TAKE_FILE) != 0)
+    import_job_settings_bytes(stored.data(), &g_job_settings);
   if ((flags & JOB_SETTINGS_TAKE_LAYERS) != 0) apply_layer_records(layers);
   else reset_layers();
   return true;
@@ -249,62 +283,83 @@ bool reject_job_input(JobReader* reader, int error) {
   return false;
 }
 
-size_t job_bytes_left(const JobReader* reader) { return reader->size - reader->at; }
+size_t job_bytes_left(const JobReader* reader) {
+  return reader->at < reader->size ? reader->size - reader->at : 0;
+}
+
+const uint8_t* peek_job_bytes(JobReader* reader, size_t n) {
+  static const uint8_t nothing = 0;
+  if (job_bytes_left(reader) < n) return nullptr;
+  if (n == 0) return &nothing;
+  const bool at_hand = reader->at >= reader->data_at &&
+                       reader->at + n <= reader->data_at + reader->data_size;
+  if (!at_hand && !read_next_piece(reader, n)) return nullptr;
+  return reader->data + (reader->at - reader->data_at);
+}
 
 const uint8_t* take_job_bytes(JobReader* reader, size_t n) {
-  if (job_bytes_left(reader) < n) return nullptr;
-  const uint8_t* bytes = reader->data + reader->at;
-  reader->at += n;
+  const uint8_t* bytes = peek_job_bytes(reader, n);
+  if (bytes != nullptr) reader->at += n;
   return bytes;
 }
 
+JobReader::~JobReader() {
+  if (stream != nullptr) std::fclose(stream);
+}
+
 // ---- reading ----
+
+namespace {
+
+// Reads the job r opened (or the reason it could not be opened) and makes it the current one.
+int read_job(JobReader* r, const std::string& path, const char* failure_format) {
+  ParsedJob job;
+  bool ok = false;
+  if (r->error != JOB_READ_OK) {
+    // The file could not be opened: nothing was read.
+  } else if (r->size == 0) {
+    reject_job_input(r, JOB_READ_EMPTY_FILE);
+  } else if (push_list() < 0) {
+    reject_job_input(r, JOB_READ_NO_MEMORY);
+  } else {
+    // The items are read into a list of their own; the current list stays aside meanwhile.
+    clear_current_list();
+    ok = parse_job(r, &job);
+    job.items = g_lists.current;
+    clear_current_list();
+    pop_list();
+  }
+  // A file that gave fewer bytes than it had is not the file, whatever was made of it.
+  ok = ok && r->error == JOB_READ_OK;
+  g_job_file.last_read_error = r->error;
+  g_job_file.last_read_offset = r->error_offset;
+  g_job_file.last_read_detail = r->error_detail;
+  if (!ok) {
+    free_list(job.items.first);
+    report_read_failure(*r, path, failure_format);
+    return -1;
+  }
+  install_job(&job, r->format);
+  restart_autosave_period();
+  return 0;
+}
+
+}  // namespace
 
 int read_job_bytes(const uint8_t* data, size_t size, const std::string& path,
                    const char* failure_format) {
   JobReader r;
   r.data = data;
+  r.data_size = size;
   r.size = size;
-  ParsedJob job;
-  bool ok = false;
-  if (size == 0) {
-    reject_job_input(&r, JOB_READ_EMPTY_FILE);
-  } else if (push_list() < 0) {
-    reject_job_input(&r, JOB_READ_NO_MEMORY);
-  } else {
-    // The items are read into a list of their own; the current list stays aside meanwhile.
-    clear_current_list();
-    ok = parse_job(&r, &job);
-    job.items = g_lists.current;
-    clear_current_list();
-    pop_list();
-  }
-  g_job_file.last_read_error = r.error;
-  g_job_file.last_read_offset = r.error_offset;
-  g_job_file.last_read_detail = r.error_detail;
-  if (!ok) {
-    free_list(job.items.first);
-    report_read_failure(r, path, failure_format);
-    return -1;
-  }
-  install_job(&job, r.format);
-  restart_autosave_period();
-  return 0;
+  return read_job(&r, path, failure_format);
 }
 
 int read_job_file(const std::string& path, const char* failure_format) {
-  std::vector<uint8_t> data;
-  const int error = load_file(path, &data);
-  if (error != JOB_READ_OK) {
-    JobReader r;
-    reject_job_input(&r, error);
-    g_job_file.last_read_error = error;
-    g_job_file.last_read_offset = 0;
-    g_job_file.last_read_detail.clear();
-    report_read_failure(r, path, failure_format);
-    return -1;
-  }
-  return read_job_bytes(data.data(), data.size(), path, failure_format);
+  JobReader r;
+  const int error = open_job_reader(path, &r);
+  if (error != JOB_READ_OK) reject_job_input(&r, error);
+  return read_job(&r, path, failure_format);
 }
 
 void read_job_settings(const char* path, int flags) {
