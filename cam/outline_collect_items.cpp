@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "cam/outline_collect.h"
 #include "cam/tool_path_places.h"
@@ -287,32 +289,174 @@ bool ends_section(int32_t code) {
          code >= PATH_TOOL || code == PATH_END;
 }
 
-// The records from `body` up to the next code that ends a section (or the buffer's end): at
-// least as many as the section's builder takes.
-size_t section_length(const PathRecordBuffer& r, int32_t body) {
-  size_t j = static_cast<size_t>(body);
-  while (j < r.size() && !ends_section(r[j].code)) ++j;
-  return j - static_cast<size_t>(body);
-}
+// The records of one run as the items are made of them: the buffer, or, when the run spilled,
+// the spill file read a block at a time, so that a long pocket's records are never all in
+// memory beside the items made of them (and the tool paths kept after them). A section's length
+// comes from the places of the codes that end sections, found first.
+class PathRecordStream {
+ public:
+  PathRecordStream() = default;
+  explicit PathRecordStream(PathRecordBuffer* records) : whole_(records), size_(records->size()) {
+    for (size_t j = 0; j < size_; ++j)
+      if (ends_section((*records)[j].code)) ends_.push_back(j);
+  }
+  // The `count` records of the spill file, then an end record and an empty one, as the buffer
+  // holds a stream. False when the file cannot be read through.
+  bool open_spill_file(std::FILE* file, size_t count) {
+    file_ = file;
+    size_ = count + 2;
+    file_records_ = count;
+    for (size_t j = 0; j < size_; ++j) {
+      const PathRecord* r = at(j);
+      if (failed_) return false;
+      if (ends_section(r->code)) ends_.push_back(j);
+      forget_before(j + 1);
+    }
+    window_.clear();
+    base_ = 0;
+    keep_from_ = 0;
+    return std::fseek(file_, 0, SEEK_SET) == 0;
+  }
+  size_t size() const { return size_; }
+  bool failed() const { return failed_; }
+  // Record j of the stream, j at or after the last place forgotten before. A record that cannot
+  // be read comes as the stream's end, and the stream is failed.
+  PathRecord* at(size_t j) {
+    if (whole_ != nullptr) return &(*whole_)[j];
+    if (j >= file_records_) {
+      tail_[j - file_records_] = PathRecord{};
+      if (j == file_records_) tail_[0].code = PATH_END;
+      return &tail_[j - file_records_];
+    }
+    while (!failed_ && j >= base_ + window_.size()) read_block();
+    if (failed_ || j < base_) {
+      failed_ = true;
+      ended_.code = PATH_END;
+      return &ended_;
+    }
+    return &window_[j - base_];
+  }
+  // The records before j are read no more.
+  void forget_before(size_t j) { keep_from_ = std::max(keep_from_, j); }
+  // The records from `body` up to the next code that ends a section (or the stream's end): at
+  // least as many as the section's builder takes.
+  size_t section_length(size_t body) const {
+    const auto end = std::lower_bound(ends_.begin(), ends_.end(), body);
+    return (end == ends_.end() ? size_ : *end) - body;
+  }
+
+ private:
+  // Drops the records forgotten and reads the next block of the file after the rest.
+  void read_block() {
+    constexpr size_t RECORDS_PER_BLOCK = 512;
+    const size_t drop = std::min(keep_from_ - std::min(keep_from_, base_), window_.size());
+    window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop));
+    base_ += drop;
+    const size_t next = base_ + window_.size();
+    const size_t n = std::min(RECORDS_PER_BLOCK, file_records_ - next);
+    uint8_t bytes[RECORDS_PER_BLOCK * PATH_RECORD_SIZE];
+    if (n == 0 || std::fread(bytes, PATH_RECORD_SIZE, n, file_) != n) {
+      failed_ = true;
+      return;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      PathRecord record;
+      read_path_record_bytes(bytes + k * PATH_RECORD_SIZE, &record);
+      window_.push_back(record);
+    }
+  }
+
+  PathRecordBuffer* whole_ = nullptr;  // the buffer's records, or null: the file's
+  std::FILE* file_ = nullptr;
+  size_t size_ = 0;                    // records of the stream, the end record and the empty one
+  size_t file_records_ = 0;            // records the file holds
+  std::vector<size_t> ends_;           // places of the codes that end sections, ascending
+  PathRecordBuffer window_;            // records [base_, base_ + window_.size()) of the file
+  size_t base_ = 0;
+  size_t keep_from_ = 0;               // the records before it are read no more
+  PathRecord tail_[2];                 // the end record and the empty one after the file's
+  PathRecord ended_;                   // what a record that could not be read comes as
+  bool failed_ = false;
+};
 
 // Reads the head at i; returns the index of the first record after it. A blade move that
 // ended the last section heads this one as its start move (left at the returned index).
-int32_t read_head(const PathRecordBuffer& r, int32_t i, SectionHead* head) {
-  const int32_t n = static_cast<int32_t>(r.size());
-  if (i < n && r[i].code == PATH_GROUP) head->group_order = r[i++].flag;
-  if (i < n && r[i].code == PATH_TOOL) head->tool = r[i++].flag;
-  if (i < n && r[i].code == PATH_ROUGHING) {
+size_t read_head(PathRecordStream& r, size_t i, SectionHead* head) {
+  const size_t n = r.size();
+  if (i < n && r.at(i)->code == PATH_GROUP) head->group_order = r.at(i++)->flag;
+  if (i < n && r.at(i)->code == PATH_TOOL) head->tool = r.at(i++)->flag;
+  if (i < n && r.at(i)->code == PATH_ROUGHING) {
     head->letter = TOOL_PATH_ROUGHING;
     head->blade = false;
     ++i;
-  } else if (i < n && (r[i].code == PATH_FINISHING || r[i].code == PATH_BLADE)) {
+  } else if (i < n && (r.at(i)->code == PATH_FINISHING || r.at(i)->code == PATH_BLADE)) {
     head->letter = TOOL_PATH_FINISHING;
-    head->blade = r[i].code == PATH_BLADE;
+    head->blade = r.at(i)->code == PATH_BLADE;
     ++i;
-  } else if (i < n && r[i].code == PATH_BLADE_MOVE) {
+  } else if (i < n && r.at(i)->code == PATH_BLADE_MOVE) {
     head->letter = TOOL_PATH_FINISHING;
   }
   return i;
+}
+
+// Says why the spill file cannot be read back and stops the run: the stream has a hole, so no
+// program is written from part of it.
+void refuse_spill_file(const std::string& spill, const std::string& why) {
+  ToolpathEngineState& g = g_toolpath_engine;
+  g.spill_error = "The run's working file " +
+                  (spill.empty() ? std::string(PATH_SPILL_FILE_NAME) : spill) + " " + why +
+                  ": the tool path is incomplete, so the run stops and no NC program is made.";
+  g.abort = true;
+  host_show_message(g.spill_error.c_str());
+}
+
+// What keeps the spill file from being read back whole ("" when nothing): it must hold every
+// record this run wrote to it.
+std::string spill_file_problem(const std::string& spill, int64_t expected) {
+  const int64_t size = spill.empty() ? -1 : file_size(spill);
+  const int64_t expected_size = expected * static_cast<int64_t>(PATH_RECORD_SIZE);
+  if (size < 0) return "is missing";
+  if (size != expected_size)
+    return "holds " + std::to_string(size) + " bytes where " + std::to_string(expected_size) +
+           " were written";
+  return "";
+}
+
+// Cuts the stream into sections and appends the item of each to the current list; the items
+// made, or -1 when the stream could not be read through.
+int32_t make_section_items(PathRecordStream& r) {
+  const size_t n = r.size();
+  if (n == 0 || r.at(0)->code == PATH_END) return 0;
+  const float min_arc =
+      g_job_settings.units == JOB_UNITS_INCH ? TOOL_PATH_MIN_ARC_INCH : TOOL_PATH_MIN_ARC_MM;
+  SectionHead head;
+  int32_t made = 0;
+  size_t i = 0;
+  while (i < n && r.at(i)->code != PATH_END) {
+    r.forget_before(i);
+    const size_t body = read_head(r, i, &head);
+    ItemBuilder b;
+    b.min_arc = min_arc;
+    b.reserve(r.section_length(body));
+    size_t j = body;
+    for (; j < n; ++j) {
+      r.forget_before(j);
+      PathRecord rec = *r.at(j);
+      if (rec.code == PATH_BLADE_MOVE && j == body) rec.code = PATH_MOVE;
+      if (ends_section(rec.code)) break;
+      if (rec.code == PATH_MOVE && head.blade && j != body) {
+        r.at(j)->code = PATH_BLADE_MOVE;  // heads the next section
+        break;
+      }
+      b.add(rec);
+    }
+    const int32_t result = make_item(head, &b);
+    if (result < 0) break;
+    made += result;
+    // A head without records would not move on: step over what cannot start a section.
+    i = j > i ? j : i + 1;
+  }
+  return r.failed() ? -1 : made;
 }
 
 }  // namespace
@@ -350,67 +494,54 @@ bool read_back_spilled_records(PathRecordBuffer* records) {
     return true;
   }
   const std::string spill = path_spill_file_path();
-  const int64_t size = spill.empty() ? -1 : file_size(spill);
-  const int64_t expected_size = expected * static_cast<int64_t>(PATH_RECORD_SIZE);
-  bool read = false;
-  std::string why;
-  if (size < 0) {
-    why = "is missing";
-  } else if (size != expected_size) {
-    why = "holds " + std::to_string(size) + " bytes where " + std::to_string(expected_size) +
-          " were written";
-  } else {
-    read = read_spill_file(spill, records);
-    if (!read) why = "could not be read";
-  }
+  std::string why = spill_file_problem(spill, expected);
+  if (why.empty() && !read_spill_file(spill, records)) why = "could not be read";
   delete_spill_file();
-  if (read) return true;
+  if (why.empty()) return true;
   records->clear();
-  // The stream has a hole: the run stops, so that no program is written from part of it.
-  g.spill_error = "The run's working file " + (spill.empty() ? std::string(PATH_SPILL_FILE_NAME) : spill) +
-                  " " + why + ": the tool path is incomplete, so the run stops and no NC program "
-                  "is made.";
-  g.abort = true;
-  host_show_message(g.spill_error.c_str());
+  refuse_spill_file(spill, why);
   return false;
 }
 
 int32_t path_records_to_items() {
   OutlineCollectState& c = g_outline_collect;
-  if (!read_back_spilled_records(&c.records)) return -1;
-  PathRecordBuffer& r = c.records;
-  const int32_t n = static_cast<int32_t>(r.size());
-  if (n == 0 || r[0].code == PATH_END) return 0;
+  ToolpathEngineState& g = g_toolpath_engine;
+  const int64_t spilled = g.spilled_record_count;
+  g.spilled_record_count = 0;
+  std::string spill;
+  std::FILE* file = nullptr;
+  PathRecordStream stream(&c.records);
+  PathRecordStream spilled_stream;
+  if (spilled == 0) {
+    // A file this run did not write is no part of its stream.
+    delete_spill_file();
+  } else {
+    // The file holds every record of the stream, those in the buffer too: the buffer's room goes
+    // back, for the items to take.
+    release_room(&c.records);
+    spill = path_spill_file_path();
+    std::string why = spill_file_problem(spill, spilled);
+    if (why.empty()) file = std::fopen(spill.c_str(), "rb");
+    if (why.empty() && (file == nullptr ||
+                        !spilled_stream.open_spill_file(file, static_cast<size_t>(spilled))))
+      why = "could not be read";
+    if (!why.empty()) {
+      if (file != nullptr) std::fclose(file);
+      delete_spill_file();
+      refuse_spill_file(spill, why);
+      return -1;
+    }
+  }
+  PathRecordStream& r = file != nullptr ? spilled_stream : stream;
   push_list();
   load_list_slot(LIST_SLOT_TOOL_PATHS);
-  const float min_arc =
-      g_job_settings.units == JOB_UNITS_INCH ? TOOL_PATH_MIN_ARC_INCH : TOOL_PATH_MIN_ARC_MM;
-  SectionHead head;
-  int32_t made = 0;
-  int32_t i = 0;
-  while (i < n && r[i].code != PATH_END) {
-    const int32_t body = read_head(r, i, &head);
-    ItemBuilder b;
-    b.min_arc = min_arc;
-    b.reserve(section_length(r, body));
-    int32_t j = body;
-    for (; j < n; ++j) {
-      PathRecord rec = r[j];
-      if (rec.code == PATH_BLADE_MOVE && j == body) rec.code = PATH_MOVE;
-      if (ends_section(rec.code)) break;
-      if (rec.code == PATH_MOVE && head.blade && j != body) {
-        r[j].code = PATH_BLADE_MOVE;  // heads the next section
-        break;
-      }
-      b.add(rec);
-    }
-    const int32_t result = make_item(head, &b);
-    if (result < 0) break;
-    made += result;
-    // A head without records would not move on: step over what cannot start a section.
-    i = j > i ? j : i + 1;
-  }
+  const int32_t made = make_section_items(r);
   save_list_slot(LIST_SLOT_TOOL_PATHS);
   pop_list();
+  if (file != nullptr) {
+    std::fclose(file);
+    delete_spill_file();
+    if (made < 0) refuse_spill_file(spill, "could not be read");
+  }
   return made;
 }
