@@ -534,6 +534,10 @@ void note_program_warp(int x, int y) {
   // The window system reports no motion for a move to where it already has the cursor.
   if (g_events.hand_place_known && warps.count == 0 && x == g_events.hand_x && y == g_events.hand_y)
     return;
+  // Only a move away from the hand leaves a place the hand can be reported still at.
+  warps.still_known = g_events.own_place_known && far_from(g_events.own_x, g_events.own_y, x, y);
+  warps.still_x = g_events.own_x;
+  warps.still_y = g_events.own_y;
   if (warps.count == PROGRAM_WARPS_MOST) drop_oldest_warps(1);
   warps.x[warps.count] = static_cast<int16_t>(x);
   warps.y[warps.count] = static_cast<int16_t>(y);
@@ -586,12 +590,27 @@ WindowPlace hand_place_of_button(int x, int y) {
   return {g_events.own_x, g_events.own_y};
 }
 
+// A move of the hand reported at (x, y) is the hand kept where it stood when the program last
+// moved the cursor (see ProgramWarps::still_known). Only a captured pointer that follows the
+// cursor's motion goes by the hand's places.
+bool hand_kept_still_at(int x, int y) {
+  ProgramWarps& warps = g_events.warps;
+  if (!warps.still_known) return false;
+  if (g_pointer.released || g_pointer.relative_mode != POINTER_RELATIVE_OFF ||
+      far_from(warps.still_x, warps.still_y, x, y)) {
+    warps.still_known = false;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 NotedPointerEvent note_pointer_event(bool move, int x, int y) {
   ProgramWarps& warps = g_events.warps;
   bool crossed = false;
   const bool by_program = move && take_warp_echo(x, y, &crossed);
+  const bool kept_still = move && !by_program && hand_kept_still_at(x, y);
   const WindowPlace at = move ? WindowPlace{x, y} : hand_place_of_button(x, y);
   if (by_program) {
     warps.echo_crossed = crossed;
@@ -635,7 +654,7 @@ NotedPointerEvent note_pointer_event(bool move, int x, int y) {
   g_events.hand_place_known = true;
   g_events.hand_x = static_cast<int16_t>(at.x);
   g_events.hand_y = static_cast<int16_t>(at.y);
-  return {at, by_program};
+  return {at, by_program, kept_still};
 }
 
 namespace {

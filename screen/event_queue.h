@@ -147,6 +147,15 @@ struct ProgramWarps {
   // The echo came after the hand's last motion of its own: a button the hand held since before
   // the move, let go and reported at (echo_x, echo_y), was let go at the hand's own last place.
   bool echo_since_own = false;
+  // Where the hand's own last event stood when the program last moved the cursor. A device that
+  // points at places (a tablet, a remote screen, a script's hand) reports the hand there again
+  // though it kept still, or trembled within a click's reach (DRAG_PIXELS): no motion of the
+  // hand, and nothing follows it (the pointer stays where the program put it, on a page opened
+  // in other cells than the one the hand clicked, over the row the click chose). The hand going
+  // farther ends it.
+  bool still_known = false;
+  int16_t still_x = 0;  // client pixels
+  int16_t still_y = 0;
 };
 
 // A place in the window's client area (pixels).
@@ -160,6 +169,8 @@ struct WindowPlace {
 struct NotedPointerEvent {
   WindowPlace at;
   bool program_echo = false;
+  bool hand_kept_still = false;  // a report of the hand where it stood when the program last
+                                 // moved the cursor (see ProgramWarps::still_known)
 };
 
 // One button's gesture as the window reported it, from the hand's press to its release: a drag is

@@ -260,7 +260,8 @@ void main_form_dispatch(const WindowEvent& reported) {
         note_pointer_event(event.kind == WINDOW_EVENT_MOUSE_MOVE, event.x, event.y);
     event.x = noted.at.x;
     event.y = noted.at.y;
-    g_form.event_program_echo = noted.program_echo;
+    // The hand kept where it stood when the program moved the cursor is no motion either.
+    g_form.event_program_echo = noted.program_echo || noted.hand_kept_still;
   }
   // A key is read with the modifiers its own event says were held, whatever came between.
   // So is a click, when the window read its modifiers from the button's own event.

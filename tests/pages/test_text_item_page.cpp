@@ -31,6 +31,7 @@
 #include "store/message_ids.h"
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/full_sweeps.h"
 #include "tests/support/idle_typist.h"
 #include "tests/support/test_folder.h"
 #include "tests/text/font_fixture.h"
@@ -38,6 +39,7 @@
 #include "text/truetype_faces.h"
 #include "ui/dialog_form.h"
 #include "ui/message_box.h"
+#include "ui/pointer_motion.h"
 
 namespace {
 
@@ -688,3 +690,102 @@ TEST_F(TextItemPageTest, AnotherOperationReopensThePageWithItsRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the window reports of the hand while a page opens, at the reading of the clock a sweep
+// chooses: the cursor where the hand holds it (a device that points at places, a tablet, a
+// remote screen or a script's hand, reports it again though the hand never moved), or a tremble
+// of the held button within a click's reach.
+struct HandReport {
+  int x = 0;
+  int y = 0;
+  int tremble = 0;  // pixels, right and down
+};
+HandReport g_hand_report;
+
+void report_hand_place() {
+  headless_inject_mouse_move(g_hand_report.x + g_hand_report.tremble,
+                             g_hand_report.y + g_hand_report.tremble);
+}
+
+}  // namespace
+
+// The side panel shows the page of the item under the pointer in the menu face; a click on it
+// opens the page for editing in the normal face's larger cells, so that the place pressed on the
+// shown Font row lies over the Spacing row of the page opened. While the page opens and the font
+// list runs, the window may report the hand's cursor where the hand holds the button (a tablet, a
+// remote screen or a script's hand reports places, also when the hand keeps still) or a tremble
+// of it: that is no motion, and the keys stay on the row clicked. The report once took the
+// pointer back under the hand, and the keys typed next to Spacing.
+TEST_F(TextItemPageTest, AClickOnTheShownPageKeepsItsRowWhateverTheWindowReportsOfTheStillHand) {
+  g_preferences.drawing.side_panel = 1;
+  g_view.drawing_page_active = 1;
+  layout_paint_boxes();
+  // The fixture's one stroke font is chosen at once: the keys then wait on the Font row.
+  g_preferences.text_font_kind = TEXT_FONT_STROKE;
+  constexpr int FONT_ROW = 11;
+  DrawingItem* item = text_item();
+  const TextLayout before = layout(item);
+  // One visit: the page shown, pressed on its Font value, the report sent at the reading
+  // `report_at` from the press on (0: none); the hand types 5 and Enter, then Esc until the page
+  // closes. The page's row the 5 met; the readings of the clock from the press to the page's close.
+  const auto visit = [&](uint64_t report_at, int tremble, uint64_t* readings) {
+    show_cam_panel(item, 1);
+    const FormPlace shown = g_panel.shown_page;
+    g_hand_report = {shown.value_left + 2 * shown.cell_width,
+                     shown.top + 11 * shown.row_height + shown.row_height / 2, tremble};
+    // The hand comes from the text's letters in the drawing; the Drawing page follows it, reads
+    // its press and opens the page shown on the row under it.
+    for (const int x : {g_hand_report.x / 3, g_hand_report.x}) {
+      headless_inject_mouse_move(x, g_hand_report.y);
+      while (poll_input_code(0) != 0) {
+      }
+      follow_mouse();
+    }
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, g_hand_report.x, g_hand_report.y);
+    for (EventCode code = 0; (code = poll_input_code(0)) != EVENT_LEFT_DOWN && code != 0;) {
+    }
+    start_panel_at_clicked_row();
+    const uint64_t pressed = headless_clock_reads();
+    headless_call_at_clock_read(report_at, report_at > 0 ? report_hand_place : nullptr);
+    int keys_row = -1;
+    g_typist.steps.clear();
+    g_typist.steps.push_back([&] {
+      keys_row = g_windows.active != nullptr ? g_windows.active->cursor_row : -1;
+      headless_inject_text("5");
+    });
+    typist_key(VK_RETURN);
+    for (int k = 0; k < 3; ++k) typist_key(VK_ESCAPE);
+    show_cam_panel(item, 0);
+    *readings = headless_clock_reads() - pressed;
+    headless_call_at_clock_read(0, nullptr);
+    // The hand lets go; nothing of this visit reaches the next.
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, g_hand_report.x, g_hand_report.y);
+    while (poll_input_code(0) != 0) {
+    }
+    reset_event_queue();
+    return keys_row;
+  };
+  uint64_t readings = 0;
+  ASSERT_EQ(visit(0, 0, &readings), FONT_ROW);
+  ASSERT_GT(readings, 0u);
+  // The still hand at every reading; a tremble at one reading in four by default (every one in a
+  // full sweep).
+  for (const int tremble : {0, 1}) {
+    for (uint64_t at = 1; at <= readings; ++at) {
+      if (!sweep_takes(at, tremble == 0 ? 1 : 4)) continue;
+      uint64_t ignored = 0;
+      const int keys_row = visit(at, tremble, &ignored);
+      const TextLayout after = layout(item);
+      EXPECT_EQ(keys_row, FONT_ROW) << "report at reading " << at << ", tremble " << tremble;
+      EXPECT_EQ(after.spacing, before.spacing)
+          << "report at reading " << at << ", tremble " << tremble;
+      if (keys_row == FONT_ROW && after.spacing == before.spacing) continue;
+      // One failure names the fault; the text is put back for the next sweep.
+      write_text_layout(before, block_text_layout(item_block(item)));
+      text_page_relayout(item);
+      break;
+    }
+  }
+}
