@@ -481,6 +481,13 @@ bool far_from(int from_x, int from_y, int x, int y) {
   return std::abs(x - from_x) > DRAG_PIXELS || std::abs(y - from_y) > DRAG_PIXELS;
 }
 
+// The hand holds a button it pressed: its click or drag is under way.
+bool a_button_held() {
+  for (const HandGesture& gesture : g_events.gestures)
+    if (gesture.held) return true;
+  return false;
+}
+
 bool far_from_press(const HandGesture& gesture, int x, int y) {
   return far_from(gesture.x, gesture.y, x, y) && far_from(gesture.own_x, gesture.own_y, x, y);
 }
@@ -534,8 +541,10 @@ void note_program_warp(int x, int y) {
   // The window system reports no motion for a move to where it already has the cursor.
   if (g_events.hand_place_known && warps.count == 0 && x == g_events.hand_x && y == g_events.hand_y)
     return;
-  // Only a move away from the hand leaves a place the hand can be reported still at.
-  warps.still_known = g_events.own_place_known && far_from(g_events.own_x, g_events.own_y, x, y);
+  // Only a move away from the hand that holds a button leaves a place the hand can be reported
+  // still at.
+  warps.still_known = g_events.own_place_known && a_button_held() &&
+                      far_from(g_events.own_x, g_events.own_y, x, y);
   warps.still_x = g_events.own_x;
   warps.still_y = g_events.own_y;
   if (warps.count == PROGRAM_WARPS_MOST) drop_oldest_warps(1);
@@ -591,12 +600,12 @@ WindowPlace hand_place_of_button(int x, int y) {
 }
 
 // A move of the hand reported at (x, y) is the hand kept where it stood when the program last
-// moved the cursor (see ProgramWarps::still_known). Only a captured pointer that follows the
-// cursor's motion goes by the hand's places.
+// moved the cursor, still holding the button (see ProgramWarps::still_known). Only a captured
+// pointer that follows the cursor's motion goes by the hand's places.
 bool hand_kept_still_at(int x, int y) {
   ProgramWarps& warps = g_events.warps;
   if (!warps.still_known) return false;
-  if (g_pointer.released || g_pointer.relative_mode != POINTER_RELATIVE_OFF ||
+  if (g_pointer.released || g_pointer.relative_mode != POINTER_RELATIVE_OFF || !a_button_held() ||
       far_from(warps.still_x, warps.still_y, x, y)) {
     warps.still_known = false;
     return false;
