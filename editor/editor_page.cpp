@@ -181,7 +181,7 @@ bool short_pass() {
   }
   if (g_form.redraw_level != 0 || page.redraw_request != 0 || page.full_redraw != 0 ||
       g_page_requests.redraw != 0 || g_windows.full_redraw_count != 0) {
-    if (g_form.redraw_level >= 109 && g_form.redraw_level <= 126) fit_scale();
+    fit_scale_after_display_mode_change();
     if (g_preferences.drawing.side_panel != 0) show_zoom_panel();
     g_form.redraw_level = 0;
     page.redraw_request = 0;
@@ -437,7 +437,7 @@ void mark_zoom_panel_shown() {
 }
 
 void draw_drawing_page_under() {
-  if (g_form.redraw_level >= 109 && g_form.redraw_level <= 126) fit_scale();
+  fit_scale_after_display_mode_change();
   hide_pointer();
   reset_drawing_screen(1);
   show_key_hints();

@@ -138,6 +138,10 @@ void fit_scale() {
   v.view_bottom = static_cast<float>(v.view_top - height / scale);
 }
 
+void fit_scale_after_display_mode_change() {
+  if (g_form.redraw_level == REDRAW_LEVEL_DISPLAY_MODE) fit_scale();
+}
+
 void item_bounds(DrawingItem* item) {
   LinkRecord* r = item_nodes(item);
   if (r == nullptr) return;

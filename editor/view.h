@@ -50,6 +50,10 @@ bool item_kind_shown(const DrawingItem* item);
 // scale the view takes (a view put back included) goes through here.
 void set_view_scale(float scale);
 void fit_scale();
+// The scale fitted again before a full redraw when the display mode changed, so that the view
+// fills a drawing area of another size. A repaint alone fits nothing: fitting again a view that
+// was fitted moves its scale and corners by a rounding, and with them where the next click lands.
+void fit_scale_after_display_mode_change();
 // Moves the view window by (dx, dy) drawing units; the scale is left as it is.
 void move_view(float dx, float dy);
 // Recomputes the extents; an empty drawing gets a default view and is drawn.

@@ -18,8 +18,9 @@ constexpr uint8_t RESIZE_BY_USER = 1;        // the user resized the form
 constexpr uint8_t RESIZE_PAINTED = 2;        // a paint arrived after that
 constexpr uint8_t RESIZE_BY_PROGRAM = 0x10;  // the program resizes the form itself
 
-// Redraw levels set by the paint handlers
+// Redraw levels set by the paint handlers, and by a change of display mode
 constexpr uint8_t REDRAW_LEVEL_FORM_PAINT = 112;
+constexpr uint8_t REDRAW_LEVEL_DISPLAY_MODE = 109;  // the drawing area may have another size
 constexpr uint8_t REDRAW_LEVEL_PAINT_BOX = 80;
 
 // Printing-suspends-drawing byte

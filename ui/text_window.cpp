@@ -616,7 +616,7 @@ void set_display_mode(int choice) {
   apply_display_mode(choice);
   relayout_lists();
   activate_window(active);
-  g_form.redraw_level = 109;
+  g_form.redraw_level = REDRAW_LEVEL_DISPLAY_MODE;
 }
 
 namespace {
