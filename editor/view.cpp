@@ -139,7 +139,9 @@ void fit_scale() {
 }
 
 void fit_scale_after_display_mode_change() {
-  if (g_form.redraw_level == REDRAW_LEVEL_DISPLAY_MODE) fit_scale();
+  if (!g_form.view_fit_pending) return;
+  g_form.view_fit_pending = false;
+  fit_scale();
 }
 
 void item_bounds(DrawingItem* item) {

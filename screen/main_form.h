@@ -41,6 +41,9 @@ struct MainForm {
   uint8_t resize_pending = RESIZE_NONE;  // RESIZE_* value, | RESIZE_BY_PROGRAM
   uint8_t redraw_level = 0;       // non-zero: part of the screen lost its contents; 112 a paint
                                   // of the form, 80 of a paint box, 1 the timer or idle handler
+  // The display mode changed since the Drawing page last fitted its view: its drawing area may
+  // have another size. Apart from the redraw level, which a paint or a key's redraw writes over.
+  bool view_fit_pending = false;
   uint8_t printing = PRINTING_OFF;  // PRINTING_*: set by the printing code
   bool minimise_pending = false;  // the program's minimise button is down; it minimises on release
   bool minimised_by_program = false;  // the next activation takes the pointer back

@@ -617,6 +617,7 @@ void set_display_mode(int choice) {
   relayout_lists();
   activate_window(active);
   g_form.redraw_level = REDRAW_LEVEL_DISPLAY_MODE;
+  g_form.view_fit_pending = true;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "editor_fixture.h"
 #include "geometry/point_arrays.h"
+#include "screen/main_form.h"
+#include "ui/text_window.h"
 
 namespace {
 
@@ -59,6 +61,34 @@ TEST_F(ViewTest, FitScaleKeepsTheAreasAspectAndFallsBackForAnEmptyWindow) {
     EXPECT_NEAR((v.view_right - v.view_left) * v.scale_x, width, 0.01);
     EXPECT_NEAR((v.view_top - v.view_bottom) * v.scale_x, height, 0.01);
     EXPECT_FLOAT_EQ(v.pick_tolerance, pick_pixels() / v.scale_x);
+  }
+}
+
+// The view is fitted again after a change of display mode whatever redraw comes before the page
+// draws (a paint of the window, a key's redraw), and never for such a redraw alone: fitting a
+// fitted view again moves it by a rounding, and the next click with it.
+TEST_F(ViewTest, TheViewIsFittedAgainForAChangeOfDisplayModeAndNotForARepaint) {
+  enum class Before { NOTHING, PAINT, KEY_REDRAW };
+  for (const bool mode_changed : {false, true}) {
+    for (const Before before : {Before::NOTHING, Before::PAINT, Before::KEY_REDRAW}) {
+      set_view(2.5f, -40.0f, 30.0f);
+      g_view.view_right = g_view.view_left + 10.0f;  // a window the area's fit would change
+      g_view.view_bottom = g_view.view_top - 10.0f;
+      if (mode_changed) set_display_mode(g_interface.display_choice);
+      const float kept = g_view.scale_x;
+      if (before == Before::PAINT) form_paint();
+      if (before == Before::KEY_REDRAW) ++g_form.redraw_level;
+      fit_scale_after_display_mode_change();
+      if (mode_changed) {
+        ViewState fitted = g_view;
+        fit_scale();
+        EXPECT_EQ(fitted.scale_x, g_view.scale_x) << static_cast<int>(before);
+        EXPECT_NE(fitted.scale_x, kept) << static_cast<int>(before);
+      } else {
+        EXPECT_EQ(g_view.scale_x, kept) << static_cast<int>(before);
+      }
+      g_form.redraw_level = 0;
+    }
   }
 }
 

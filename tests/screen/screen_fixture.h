@@ -78,6 +78,7 @@ class ScreenFixture : public ::testing::Test {
     install_main_window_proc();
     g_form.active = true;
     g_form.caption_hidden_count = 0;
+    g_form.view_fit_pending = false;
   }
 
   uint32_t area_flags_ = 0;
