@@ -2,7 +2,8 @@
 // where the pointer is at a hand's pace and the key or click comes the moment it arrives; the
 // script's waits (the headless clock's rests) are not taken, or, for a hand that looks before it
 // goes on, taken up to a few seconds. A "keep" line goes to the test's own handler, which waits
-// for the file as a person waits to see it saved.
+// for the file as a person waits to see it saved; the rest just before it, the runner's time for
+// the save to be written, is that handler's wait and is not taken as well.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,7 +45,11 @@ class ScriptHand {
 
   void replay(const std::string& script) {
     std::istringstream lines(script);
-    for (std::string line; std::getline(lines, line);) {
+    std::string line, next;
+    bool more = static_cast<bool>(std::getline(lines, next));
+    while (more) {
+      line = std::move(next);
+      more = static_cast<bool>(std::getline(lines, next));
       std::istringstream words(line);
       std::string command;
       words >> command;
@@ -66,7 +71,10 @@ class ScriptHand {
       } else if (command == "keep" && keep_ && (words >> file >> name)) {
         keep_(file, name);
       } else if (command == "wait" && rests_ && (words >> x)) {
-        if (x <= REST_MOST_MS) window_.pause_ms(x);
+        // A rest before a kept file is the runner's time for the save: the keep waits for the
+        // file itself, as long as it takes and no longer.
+        const bool before_keep = keep_ && more && next.rfind("keep ", 0) == 0;
+        if (x <= REST_MOST_MS && !before_keep) window_.pause_ms(x);
       } else {
         ASSERT_EQ(command, "wait") << "a script line the hand cannot make: " << line;
       }
