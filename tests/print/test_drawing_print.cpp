@@ -744,11 +744,15 @@ TEST_F(DrawingPrint, RandomDrawingsPrintInBandsAsInOnePiece) {
     for (size_t k = 1; k < pdfs.size(); ++k) {
       SCOPED_TRACE(screens[k].name);
       ASSERT_EQ(read_pdf_info(pdfs[k]).pages, pages);
-      for (int n = 1; n <= pages; ++n) {
-        const std::string stem = path("p" + std::to_string(c.seed) + "-" + std::to_string(n));
-        const GreyPage whole = printed_pixels(pdfs[0], n, stem + "w");
+    }
+    // A page in one piece is read once and held against each banded print of it.
+    for (int n = 1; n <= pages; ++n) {
+      const std::string stem = path("p" + std::to_string(c.seed) + "-" + std::to_string(n));
+      const GreyPage whole = printed_pixels(pdfs[0], n, stem + "w");
+      ASSERT_GT(whole.width, 0) << "page " << n;
+      for (size_t k = 1; k < pdfs.size(); ++k) {
+        SCOPED_TRACE(screens[k].name);
         const GreyPage banded = printed_pixels(pdfs[k], n, stem + "b" + std::to_string(k), whole.width);
-        ASSERT_GT(whole.width, 0) << "page " << n;
         EXPECT_EQ(page_difference(whole, banded), "") << "page " << n;
         for (const fs::path& f : fs::directory_iterator(folder_))
           if (f.extension() != ".pdf") fs::remove(f);
