@@ -194,6 +194,22 @@ bool pointer_outside_area() {
   return control_at(g_pointer.wanted_x, g_pointer.wanted_y) != nullptr;
 }
 
+// A repaint the window asked for before an input is drawn before the input acts: the input goes
+// back in front of the queue, to be read next as it came, and the loop is told to redraw. The
+// loops draw again when the redraw level is set, whatever code they read with it, so an input
+// handed to them then would be lost, or read against a pointer and a hover that a repaint left
+// behind. Once per input: a loop that draws without clearing the level still reads it next.
+bool put_back_for_repaint(EventCode code) {
+  HoverState& h = g_hover;
+  const bool read_after_repaint = h.input_after_repaint != 0 && code == h.input_after_repaint;
+  h.input_after_repaint = 0;
+  if (read_after_repaint || g_form.redraw_level == 0 || code == EVENT_TICK ||
+      code == EVENT_REDRAW || !push_input_code_front(code))
+    return false;
+  h.input_after_repaint = code;
+  return true;
+}
+
 // The hover reader while the pointer is outside the drawing area: the buttons navigate menus.
 EventCode track_outside_area() {
   hide_crosshair();
@@ -202,7 +218,8 @@ EventCode track_outside_area() {
     if (hit_test_pointer(false) == HIT_NOTHING) set_pointer_shape(POINTER_ARROW);
     move_pointer();
     const EventCode code = wait_input_code();
-    if (g_form.redraw_level != 0) {
+    if (put_back_for_repaint(code) ||
+        (g_form.redraw_level != 0 && (code == EVENT_TICK || code == EVENT_REDRAW))) {
       button_commands_pop();
       return EVENT_REDRAW;
     }
@@ -363,6 +380,10 @@ EventCode next_editor_event_hover() {
       // A code that stopped the search is still first in the queue: it is read next.
     }
     const EventCode code = wait_input_code();
+    if (put_back_for_repaint(code)) {
+      clear_hover_hilite();
+      return EVENT_REDRAW;
+    }
     if (switch_key(code)) continue;
     switch (code) {
       case KEY_TAB:

@@ -7,6 +7,7 @@
 #include "geometry/drawing_item.h"
 #include "geometry/float2d.h"
 #include "geometry/node_surgery.h"
+#include "screen/event_queue.h"
 
 // pick_kind values are the pick tests' (PICK_START_NODE, PICK_END_NODE, PICK_CENTRE,
 // PICK_ON_LINK_NEAR_START, PICK_ON_LINK_NEAR_END; 0 nothing) and point_selector values their
@@ -61,6 +62,8 @@ struct HoverState {
   int32_t view_changes = 0;                // view changes seen by next_editor_event
   uint8_t node_info_shown = 0;             // the node / ID information line is on the screen
   uint8_t search_to_end = 0;               // 1: a search for a click goes on whatever input waits
+  EventCode input_after_repaint = 0;       // an input put back in front while a repaint was
+                                           // drawn first: read next, it acts as it came (0 none)
 };
 extern HoverState g_hover;
 

@@ -104,18 +104,22 @@ TEST(FirstJobRepaint, ARepaintAtRestLeavesTheJobAsItWas) {
   }
 }
 
-// The inputs of "Copy machining settings" (the items picked and the Esc that ends it), where a
-// repaint still changes what is saved; the sweep leaves them out until that is mended.
-bool is_among_the_copys_inputs(const std::string& script, int k) {
+// The inputs of "Copy machining settings": the items picked after its first and the Esc that
+// ends it. A repaint read with one of them once dropped it, or took the click where the pointer
+// stood before: a hole was given no drill, or the Esc went on to the NC page's tab.
+std::vector<int> the_copys_inputs(const std::string& script) {
   const int picked_first = input_index(script, "key Alt+e", 0) + 2;  // after Alt+E and c
   const int ended = input_index(script, "key Esc", 8);
-  return k >= picked_first && k <= ended;
+  std::vector<int> inputs;
+  for (int k = picked_first + 1; k <= ended; ++k) inputs.push_back(k);
+  return inputs;
 }
 
 // A repaint right before a key, a typed text or a click of the job, in turn: a few seeded places
 // in every suite run and the ones that once went wrong (the `a` that fits the view, the repaint
-// read in the same pump as the key; the Esc that closes the Drawing menu), every place with
-// BRENVIK_FULL_SWEEPS=1 (BRENVIK_REPAINT_SEED picks other places).
+// read in the same pump as the key; the Esc that closes the Drawing menu; a click of "Copy
+// machining settings" and the Esc that ends it), every place with BRENVIK_FULL_SWEEPS=1
+// (BRENVIK_REPAINT_SEED picks other places).
 TEST(FirstJobRepaint, ARepaintBeforeAnyInputLeavesTheJobAsItWas) {
   const std::string script = first_job_script();
   const JourneyFiles slow = run_saving_journey("brenvik_first_job_repaint_slow", script,
@@ -128,12 +132,15 @@ TEST(FirstJobRepaint, ARepaintBeforeAnyInputLeavesTheJobAsItWas) {
   std::vector<bool> taken(static_cast<size_t>(inputs), full_sweeps());
   taken[static_cast<size_t>(input_index(script, "key a", 0))] = true;
   taken[static_cast<size_t>(input_index(script, "key Esc", 1))] = true;
+  const std::vector<int> copys = the_copys_inputs(script);
+  taken[static_cast<size_t>(copys.front())] = true;
+  taken[static_cast<size_t>(copys.back())] = true;
   const char* seed_text = std::getenv("BRENVIK_REPAINT_SEED");
   std::mt19937 places(seed_text != nullptr ? static_cast<uint32_t>(std::atoi(seed_text)) : 1u);
   for (int n = 0; n < 4; ++n) taken[places() % static_cast<uint32_t>(inputs)] = true;
   std::vector<Variant> variants;
   for (int k = 0; k < inputs; ++k)
-    if (taken[static_cast<size_t>(k)] && !is_among_the_copys_inputs(script, k))
+    if (taken[static_cast<size_t>(k)])
       variants.push_back({"before_input" + std::to_string(k),
                           with_lines_before_input(script, k, "expose\n"), ""});
   expect_variants_save_as_slow("brenvik_first_job_repaint", slow, variants, FIRST_JOB_FILES);

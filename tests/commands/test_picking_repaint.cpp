@@ -1,0 +1,252 @@
+// The Drawing page's loops that pick items with the pointer, with the window uncovered on the way:
+// the window system asks for a repaint right before one of the user's clicks or keys, in the same
+// pump, and the loop ends with what the same clicks and keys give with no repaint. Each click is
+// the hand's: a move to the item's pixel, then the press and release there, so that the item is
+// found under the pointer as the hover search finds it. Items lie at seeded places.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cam/machining_block.h"
+#include "commands/machining_commands.h"
+#include "commands/machining_order_mode.h"
+#include "commands/machining_pickers.h"
+#include "editor/hover.h"
+#include "editor/hover_state.h"
+#include "editor/pick_prompts.h"
+#include "editor/selection_mode.h"
+#include "editor/undo_store.h"
+#include "editor/view_state.h"
+#include "platform/files.h"
+#include "records/job_settings.h"
+#include "screen/main_form.h"
+#include "store/catalogue.h"
+#include "tests/editor/drawing_window.h"
+#include "tests/editor/editor_fixture.h"
+#include "tests/support/full_sweeps.h"
+#include "tests/support/idle_typist.h"
+#include "tests/support/listed_tool_number.h"
+#include "ui/popups.h"
+
+namespace {
+
+constexpr float RADIUS = 1.5f;
+
+// One input of the user: a click at a pixel, or a key.
+struct Input {
+  int x = 0, y = 0;  // the click's pixel
+  int vk = 0;        // a key instead, when not 0
+};
+
+// A picking loop: what it is given, the inputs that drive it, and what it ends with.
+struct Loop {
+  const char* name;
+  std::function<void(std::vector<DrawingItem*>&)> make;        // the drawing
+  std::function<std::vector<int>(std::vector<DrawingItem*>&)> clicks;  // items clicked, in turn
+  std::function<int()> run;                                    // the command; its answer
+  std::vector<int> keys = {};  // keys after the clicks, before the Esc that ends the loop
+};
+
+class PickingRepaintTest : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    set_view(10.0f, -5.0f, 40.0f);
+    reset_catalogue();
+    set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
+    ASSERT_GT(open_catalogue(), 0);
+    reset_machining_commands();
+    reset_job_settings();
+    reset_undo_store();
+    reset_selection_mode();
+    g_hover.pick_mode = 14;
+  }
+  void TearDown() override {
+    pump_set_idle_handler(nullptr);
+    while (g_popups.current != nullptr) close_top_popup();
+    undo_clear();
+    reset_selection_mode();
+    reset_catalogue();
+    set_program_folder_for_tests("");
+    EditorFixture::TearDown();
+  }
+
+  static int pixel_x(float x) { return static_cast<int>((x + 5.0f) * 10.0f); }
+  static int pixel_y(float y) { return g_view.area_top + static_cast<int>((40.0f - y) * 10.0f); }
+
+  // A machined circle at a place of its own: a contour of the group and tool, at an order.
+  static DrawingItem* circle(PointF c, int group, int order, int tool) {
+    DrawingItem* it = add_circle(c, RADIUS);
+    CamParams p;
+    p.operation = CAM_OP_CONTOUR_OUTSIDE;
+    p.machining_group = static_cast<int16_t>(group);
+    p.machining_order = static_cast<int16_t>(order);
+    p.finishing.tool_number = test_tool_number(static_cast<int16_t>(tool));
+    p.finishing.cut_depth = 0.1f * static_cast<float>(tool);
+    put_block_cam(add_item_cam(it), p);
+    it = g_lists.current.last;
+    set_item_id(it, ++g_job_settings.item_id_counter);
+    set_item_flags(it, ITEM_FLAG_SELECTED);
+    return it;
+  }
+
+  // Centres on a grid of cells 8 units apart, each moved within its cell by the seed: no two
+  // circles come within a pick's reach of each other.
+  static std::vector<PointF> seeded_centres(uint32_t seed, int count) {
+    std::mt19937 random(seed);
+    std::vector<int> cells;
+    for (int k = 0; k < 15; ++k) cells.push_back(k);
+    std::shuffle(cells.begin(), cells.end(), random);
+    std::vector<PointF> out;
+    for (int k = 0; k < count; ++k) {
+      const int cell = cells[static_cast<size_t>(k)];
+      const float jitter_x = static_cast<float>(random() % 30) / 10.0f;
+      const float jitter_y = static_cast<float>(random() % 30) / 10.0f;
+      out.push_back({3.0f + 8.0f * static_cast<float>(cell % 5) + jitter_x,
+                     6.0f + 10.0f * static_cast<float>(cell / 5) + jitter_y});
+    }
+    return out;
+  }
+
+  // What the drawing holds after the command: each item's flags and machining block.
+  static std::string drawing_state(int answer) {
+    std::ostringstream out;
+    out << "answer " << answer << "\n";
+    for (DrawingItem* it = g_lists.current.first; it != nullptr; it = it->next) {
+      CamParams p;
+      const bool cam = get_block_cam(item_block(it), &p);
+      out << "item " << item_id(it) << " flags " << int(item_flags(it))
+          << " cam " << cam << " op " << int(p.operation) << " group " << p.machining_group
+          << " order " << p.machining_order << " tool " << p.finishing.tool_number.value()
+          << " depth " << p.finishing.cut_depth << "\n";
+    }
+    return out.str();
+  }
+
+  // The hand's click at (x, y): the mouse goes there (from where the program last read it, as a
+  // hand follows the pointer it sees), then presses and lets go.
+  static void click_at(int x, int y) {
+    const int mouse_x = g_pointer.reference_x + x - g_pointer.wanted_x;
+    const int mouse_y = g_pointer.reference_y + y - g_pointer.wanted_y;
+    headless_inject_mouse_move(mouse_x, mouse_y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, mouse_x, mouse_y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, mouse_x, mouse_y);
+  }
+
+  // Runs the loop on a fresh drawing at the seed's places, with a repaint asked for in the same
+  // pump as input `repaint_before` (-1: none), and gives what the drawing then holds.
+  std::string run_loop(const Loop& loop, uint32_t seed, int repaint_before, int* inputs) {
+    free_current_list();
+    undo_clear();
+    reset_job_settings();
+    reset_selection_mode();
+    g_hover = HoverState{};
+    g_hover.pick_mode = 14;
+    std::vector<DrawingItem*> items;
+    for (PointF c : seeded_centres(seed, 5)) items.push_back(circle(c, 0, 0, 1));
+    loop.make(items);
+    clear_area();
+    // The pointer rests over nothing, low in the drawing.
+    capture_at(pixel_x(-3.0f), pixel_y(2.0f));
+    TextLine* drawing = open_drawing_window();
+    start_typist();
+    std::vector<Input> script;
+    for (int k : loop.clicks(items)) {
+      const LinkRecord* r = item_nodes(items[static_cast<size_t>(k)]);
+      script.push_back({pixel_x(r[0].point.x), pixel_y(r[0].point.y), 0});
+    }
+    for (int vk : loop.keys) script.push_back({0, 0, vk});
+    script.push_back({0, 0, VK_ESCAPE});
+    *inputs = static_cast<int>(script.size());
+    for (int k = 0; k < *inputs; ++k) {
+      const Input in = script[static_cast<size_t>(k)];
+      g_typist.steps.push_back([in, k, repaint_before] {
+        if (k == repaint_before) headless_inject_expose();
+        if (in.vk != 0) headless_inject_keystroke(in.vk, 0);
+        else click_at(in.x, in.y);
+      });
+      // The hand's pause after it: the loop reads the input and the ticks go by.
+      for (int t = 0; t < 4; ++t) g_typist.steps.push_back([] { headless_advance_clock(110); });
+    }
+    // Whatever asks more than the script answers is closed: the state is then plainly off.
+    for (int t = 0; t < 20; ++t) typist_key(VK_ESCAPE);
+    const int answer = loop.run();
+    pump_set_idle_handler(nullptr);
+    while (g_popups.current != nullptr) close_top_popup();
+    const std::string state = drawing_state(answer);
+    close_drawing_window(drawing);
+    g_lists.current = LineList{};
+    return state;
+  }
+};
+
+// Sets the item's block to another group, order and tool.
+void give(DrawingItem* item, int group, int order, int tool) {
+  CamParams p;
+  get_block_cam(item_block(item), &p);
+  p.machining_group = static_cast<int16_t>(group);
+  p.machining_order = static_cast<int16_t>(order);
+  p.finishing.tool_number = test_tool_number(static_cast<int16_t>(tool));
+  p.finishing.cut_depth = 0.1f * static_cast<float>(tool);
+  put_block_cam(item_block(item), p);
+}
+
+const std::vector<Loop>& loops() {
+  static const std::vector<Loop> table = {
+      {"copy machining settings to the items clicked",
+       [](std::vector<DrawingItem*>& it) {
+         give(it[0], 7, 1, 3);
+         for (size_t k = 1; k < it.size(); ++k) give(it[k], 2, static_cast<int>(k), 1);
+       },
+       [](std::vector<DrawingItem*>&) { return std::vector<int>{0, 1, 3, 4}; },
+       [] { return copy_cam_to_picked(); }},
+      {"make the items clicked drawing aids",
+       [](std::vector<DrawingItem*>&) {},
+       [](std::vector<DrawingItem*>&) { return std::vector<int>{2, 0, 4}; },
+       [] { return mark_drawing_aids(); }},
+      {"number the items clicked in their group",
+       [](std::vector<DrawingItem*>& it) {
+         for (size_t k = 0; k < it.size(); ++k) give(it[k], 20, static_cast<int>(k + 1), 1);
+       },
+       [](std::vector<DrawingItem*>&) { return std::vector<int>{4, 1, 3, 0}; },
+       [] { return machining_order_command(0); }},
+      // Leaving the mode lets the selection go: Del shows what was selected.
+      {"select the items clicked and delete them",
+       [](std::vector<DrawingItem*>&) {},
+       [](std::vector<DrawingItem*>&) { return std::vector<int>{3, 1, 4}; },
+       [] { return selection_mode(1); },
+       {VK_DELETE}},
+  };
+  return table;
+}
+
+// Every loop, with a repaint before each of its inputs in turn (at other seeded places with
+// BRENVIK_FULL_SWEEPS=1; BRENVIK_REPAINT_SEED picks the first), ends as it does with none.
+TEST_F(PickingRepaintTest, ARepaintBeforeAnyClickOrKeyLeavesWhatEachLoopPicked) {
+  const char* seed_text = std::getenv("BRENVIK_REPAINT_SEED");
+  const uint32_t first = seed_text != nullptr ? static_cast<uint32_t>(std::atoi(seed_text)) : 1u;
+  const uint32_t seeds = full_sweeps() ? 8u : 1u;
+  for (uint32_t seed = first; seed < first + seeds; ++seed) {
+    for (const Loop& loop : loops()) {
+      SCOPED_TRACE(std::string(loop.name) + ", seed " + std::to_string(seed));
+      int inputs = 0;
+      const std::string plain = run_loop(loop, seed, -1, &inputs);
+      // The run with no repaint changed the drawing as the clicks asked: it is the yardstick.
+      Loop untouched = loop;
+      untouched.run = [] { return 0; };
+      const std::string before = run_loop(untouched, seed, -1, &inputs);
+      ASSERT_NE(plain.substr(plain.find('\n')), before.substr(before.find('\n'))) << plain;
+      for (int k = 0; k < inputs; ++k)
+        EXPECT_EQ(run_loop(loop, seed, k, &inputs), plain) << "a repaint before input " << k;
+    }
+  }
+}
+
+}  // namespace
