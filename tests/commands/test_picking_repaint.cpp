@@ -217,6 +217,14 @@ const std::vector<Loop>& loops() {
        },
        [](std::vector<DrawingItem*>&) { return std::vector<int>{4, 1, 3, 0}; },
        [] { return machining_order_command(0); }},
+      // A prompt that takes one item: its answer is the item's id.
+      {"pick the item to make an array of",
+       [](std::vector<DrawingItem*>&) {},
+       [](std::vector<DrawingItem*>&) { return std::vector<int>{2}; },
+       [] {
+         const int picked = pick_item(VERB_ARRAY);
+         return picked == 0 && g_hover.hover_item != nullptr ? item_id(g_hover.hover_item) : -1;
+       }},
       // Leaving the mode lets the selection go: Del shows what was selected.
       {"select the items clicked and delete them",
        [](std::vector<DrawingItem*>&) {},
@@ -238,11 +246,10 @@ TEST_F(PickingRepaintTest, ARepaintBeforeAnyClickOrKeyLeavesWhatEachLoopPicked) 
       SCOPED_TRACE(std::string(loop.name) + ", seed " + std::to_string(seed));
       int inputs = 0;
       const std::string plain = run_loop(loop, seed, -1, &inputs);
-      // The run with no repaint changed the drawing as the clicks asked: it is the yardstick.
+      // The run with no repaint picked as the clicks asked: it is the yardstick.
       Loop untouched = loop;
-      untouched.run = [] { return 0; };
-      const std::string before = run_loop(untouched, seed, -1, &inputs);
-      ASSERT_NE(plain.substr(plain.find('\n')), before.substr(before.find('\n'))) << plain;
+      untouched.run = [] { return -1; };
+      ASSERT_NE(plain, run_loop(untouched, seed, -1, &inputs));
       for (int k = 0; k < inputs; ++k)
         EXPECT_EQ(run_loop(loop, seed, k, &inputs), plain) << "a repaint before input " << k;
     }
