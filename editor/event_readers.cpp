@@ -199,12 +199,14 @@ bool pointer_outside_area() {
 // loops draw again when the redraw level is set, whatever code they read with it, so an input
 // handed to them then would be lost, or read against a pointer and a hover that a repaint left
 // behind. Once per input: a loop that draws without clearing the level still reads it next.
+// A release acts on nothing here, and put back it would no longer be the hand's: it stays taken.
 bool put_back_for_repaint(EventCode code) {
   HoverState& h = g_hover;
   const bool read_after_repaint = h.input_after_repaint != 0 && code == h.input_after_repaint;
   h.input_after_repaint = 0;
+  const bool release = code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP;
   if (read_after_repaint || g_form.redraw_level == 0 || code == EVENT_TICK ||
-      code == EVENT_REDRAW || !push_input_code_front(code))
+      code == EVENT_REDRAW || release || !push_input_code_front(code))
     return false;
   h.input_after_repaint = code;
   return true;
@@ -218,8 +220,10 @@ EventCode track_outside_area() {
     if (hit_test_pointer(false) == HIT_NOTHING) set_pointer_shape(POINTER_ARROW);
     move_pointer();
     const EventCode code = wait_input_code();
-    if (put_back_for_repaint(code) ||
-        (g_form.redraw_level != 0 && (code == EVENT_TICK || code == EVENT_REDRAW))) {
+    // A tick or a release acts on nothing here: with a repaint pending it only lets it draw.
+    const bool idle = code == EVENT_TICK || code == EVENT_REDRAW ||
+                      (code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP);
+    if (put_back_for_repaint(code) || (g_form.redraw_level != 0 && idle)) {
       button_commands_pop();
       return EVENT_REDRAW;
     }
