@@ -66,9 +66,10 @@ constexpr double GOAL_CPU_RATIO = 1.2;
 // The pages the picture turn and the plate job's print may touch on the plain heap (15,755 and
 // 3,614 when this goal was set; the turn 10,016 while it read the whole picture before turning
 // it, 5,610 now that it reads a band of it at a time; the print 2,840 while it painted a strip
-// of the page's width for each row of bands, 1,749 now that it paints a band at a time).
+// of the page's width for each row of bands, 1,737 while it painted a band at a time, 891 now
+// that it paints and packs a band 128 rows at a time).
 constexpr double PICTURE_PLAIN_PAGES_GOAL = 7000.0;
-constexpr double PRINT_PLAIN_PAGES_GOAL = 2100.0;
+constexpr double PRINT_PLAIN_PAGES_GOAL = 1200.0;
 // The picture the picture tool turns: 3000 x 2000 pixels of 24 bits.
 constexpr int PICTURE_WIDTH = 3000;
 constexpr int PICTURE_HEIGHT = 2000;

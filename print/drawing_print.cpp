@@ -342,6 +342,7 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
                                static_cast<int32_t>(layout.height + 1), 0, 0, 0xFFFFFF, true};
   PrintBandMemory band_memory;
   window.memory = &band_memory;
+  window.strip_rows = std::max(o.strip_rows, 0);
   const PrintRect clip{0, 0, geometry.usable_width, geometry.usable_height};
   PageProgress progress;
   progress.dialog = dialog;

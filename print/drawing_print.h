@@ -12,6 +12,11 @@
 #include "screen/event_queue.h"
 
 constexpr int DRAWING_PRINT_HEADER_MAX = 60;
+// The rows of a band the renderer paints at a time, each strip packed as it is painted: a
+// strip's pixels are all the print holds of a band (a band of the tool's 1024 x 768 screen is
+// 3 MB, a strip half a megabyte). Fewer rows paint the items across a strip's edge more often
+// than they save: at 128 a page costs the instructions of its bands painted whole.
+constexpr int32_t DRAWING_PRINT_STRIP_ROWS = 128;
 constexpr char DRAWING_PRINT_DOCUMENT_NAME[] = "Drawing";
 
 // The settings of the options dialog. The lasting ones are kept in the preferences file (the
@@ -24,6 +29,8 @@ struct PrintOptions {
   uint8_t layer_colours = 1;  // 0/1: 0 prints everything black
   int16_t first_page = 1;    // of the grid, row by row from 1
   int16_t last_page = 0;     // 0 or below: to the end
+  // Rows of a band painted at a time; 0 paints each band whole (the same pages, more memory).
+  int32_t strip_rows = DRAWING_PRINT_STRIP_ROWS;
 };
 extern PrintOptions g_print_options;
 

@@ -221,6 +221,159 @@ bool pack_two_colours(const BandPixels& band, PackedBand* out) {
   return true;
 }
 
+// Makes `rows` rows of `columns` packed pixels the background again: with a one-bit packing
+// whose value `paper_bit` stands for the background, only the pixels its rows (`bits`, a row
+// every `bits_stride` bytes) mark otherwise; with none (-1), every one.
+void clear_packed_rows(uint32_t* pixels, size_t stride, int32_t rows, int32_t columns,
+                       const uint8_t* bits, size_t bits_stride, int paper_bit,
+                       uint32_t background) {
+  background &= COLOUR_BITS;
+  const uint8_t paper_byte = paper_bit == 1 ? 0xFF : 0x00;
+  for (int32_t y = 0; y < rows; ++y) {
+    uint32_t* row = pixels + stride * static_cast<size_t>(y);
+    if (paper_bit < 0) {
+      std::fill(row, row + columns, background);
+      continue;
+    }
+    const uint8_t* packed = bits + bits_stride * static_cast<size_t>(y);
+    // Paper is passed over 64 pixels at a time.
+    const uint64_t paper_word = paper_bit == 1 ? ~uint64_t{0} : 0;
+    for (int32_t x = 0; x < columns; x += 8) {
+      uint64_t eight = 0;
+      while (x + 64 <= columns && (std::memcpy(&eight, packed + (x >> 3), 8), eight == paper_word))
+        x += 64;
+      if (x >= columns) break;
+      // The pixels of the byte that were not paper, one by one.
+      for (unsigned ink = static_cast<uint8_t>(packed[x >> 3] ^ paper_byte); ink != 0;) {
+        const int k = std::countl_zero(static_cast<uint8_t>(ink));
+        if (x + k >= columns) break;
+        row[x + k] = background;
+        ink &= ~(0x80u >> k);
+      }
+    }
+  }
+}
+
+// ---- A band packed from strips of its rows ----
+
+// The band's colours in order of first appearance, at most MOST_COLOURS_COUNTED of them: the
+// palette index of a colour met before, or of one added; -1 past the last that is counted.
+int strip_colour_index(BandStripPacking* p, uint32_t colour) {
+  const auto [at, added] = p->index_of.try_emplace(colour, static_cast<int>(p->colours.size()));
+  if (!added) return at->second;
+  if (static_cast<int>(p->colours.size()) >= MOST_COLOURS_COUNTED) {
+    p->index_of.erase(at);
+    return -1;
+  }
+  p->colours.push_back(colour);
+  return at->second;
+}
+
+bool strip_colours_all_counted(const BandStripPacking& p) {
+  return static_cast<int>(p.colours.size()) >= MOST_COLOURS_COUNTED;
+}
+
+// The colour of packed pixel (x, y) of a row packed so far.
+uint32_t strip_packed_colour(const BandStripPacking& p, int32_t x, int32_t y) {
+  const PackedBand& out = *p.out;
+  const size_t stride = row_bytes(out.width, p.bits_per_pixel);
+  const uint8_t* row = out.bits.data() + stride * static_cast<size_t>(y);
+  if (p.bits_per_pixel == 1) return ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0 ? p.second : p.first;
+  if (p.bits_per_pixel == 8) return p.colours[row[x]];
+  const uint8_t* b = row + 3 * static_cast<size_t>(x);
+  return static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[1]) << 8 | b[0];
+}
+
+// Writes pixel x of a 24-bit row, blue first.
+void put_true_colour(uint8_t* row, int32_t x, uint32_t colour) {
+  uint8_t* b = row + 3 * static_cast<size_t>(x);
+  b[0] = static_cast<uint8_t>(colour);
+  b[1] = static_cast<uint8_t>(colour >> 8);
+  b[2] = static_cast<uint8_t>(colour >> 16);
+}
+
+// Turns the first `rows` packed rows into the depth `bits` (8 or 24), the rows after them clear.
+void turn_strip_rows(BandStripPacking* p, int32_t rows, int bits) {
+  PackedBand& out = *p->out;
+  const size_t stride = row_bytes(out.width, bits);
+  p->spare.assign(stride * static_cast<size_t>(out.height), 0);
+  const BandStripPacking& from = *p;
+  for (int32_t y = 0; y < rows; ++y) {
+    uint8_t* row = p->spare.data() + stride * static_cast<size_t>(y);
+    for (int32_t x = 0; x < out.width; ++x) {
+      const uint32_t colour = strip_packed_colour(from, x, y);
+      if (bits == 8) row[x] = static_cast<uint8_t>(p->index_of.find(colour)->second);
+      else put_true_colour(row, x, colour);
+    }
+  }
+  out.bits.swap(p->spare);
+  p->bits_per_pixel = bits;
+}
+
+// Leaves one bit at packed row `row`, where a third colour came: the colours of the rows before
+// it are counted as the whole band's count would have met them (the packed columns from their
+// bits, then the pixels past them), and those rows take palette indices.
+void leave_one_bit(BandStripPacking* p, int32_t row) {
+  const PackedBand& out = *p->out;
+  const size_t stride = row_bytes(out.width, 1);
+  const int32_t past = p->band_width - out.width;
+  p->colours.clear();
+  p->index_of.clear();
+  bool first_counted = false, second_counted = !p->two;
+  for (int32_t y = 0; y < row; ++y) {
+    if (!first_counted || !second_counted) {
+      // Whichever of the two colours comes first in the row is counted first.
+      const uint8_t* bits = out.bits.data() + stride * static_cast<size_t>(y);
+      int32_t first_at = -1, second_at = -1;
+      for (int32_t x = 0; x < out.width && (first_at < 0 || second_at < 0); ++x) {
+        const bool is_second = ((bits[x >> 3] >> (7 - (x & 7))) & 1) != 0;
+        int32_t& at = is_second ? second_at : first_at;
+        if (at < 0) at = x;
+      }
+      const bool second_first = second_at >= 0 && (first_at < 0 || second_at < first_at);
+      if (second_first) strip_colour_index(p, p->second);
+      if (first_at >= 0) strip_colour_index(p, p->first);
+      if (second_at >= 0 && !second_first) strip_colour_index(p, p->second);
+      first_counted = first_counted || first_at >= 0;
+      second_counted = second_counted || second_at >= 0;
+    }
+    for (int32_t k = 0; k < past; ++k)
+      strip_colour_index(p, p->past_columns[static_cast<size_t>(y) * past + k]);
+  }
+  turn_strip_rows(p, row, strip_colours_all_counted(*p) ? 24 : 8);
+}
+
+// Counts the colours of a band row, read whole, then packs its packed columns (when it is one of
+// the packed rows) at the packing's depth past one bit.
+void pack_strip_row_past_one_bit(BandStripPacking* p, const uint32_t* source, int32_t y) {
+  PackedBand& out = *p->out;
+  uint32_t previous = 0;
+  for (int32_t x = 0; x < p->band_width && !strip_colours_all_counted(*p); ++x) {
+    const uint32_t colour = source[x] & COLOUR_BITS;
+    if (x > 0 && colour == previous) continue;
+    previous = colour;
+    strip_colour_index(p, colour);
+  }
+  if (p->bits_per_pixel == 8 && strip_colours_all_counted(*p)) turn_strip_rows(p, y, 24);
+  if (y >= out.height) return;
+  uint8_t* row = out.bits.data() + row_bytes(out.width, p->bits_per_pixel) * static_cast<size_t>(y);
+  uint32_t last = source[0] & COLOUR_BITS;
+  if (p->bits_per_pixel == 8) {
+    // Runs of one colour need no look-up.
+    uint8_t index = static_cast<uint8_t>(p->index_of.find(last)->second);
+    for (int32_t x = 0; x < out.width; ++x) {
+      const uint32_t colour = source[x] & COLOUR_BITS;
+      if (colour != last) {
+        last = colour;
+        index = static_cast<uint8_t>(p->index_of.find(colour)->second);
+      }
+      row[x] = index;
+    }
+    return;
+  }
+  for (int32_t x = 0; x < out.width; ++x) put_true_colour(row, x, source[x] & COLOUR_BITS);
+}
+
 struct WindowPrintJob {
   const PrintableWindow* window = nullptr;
   PrintJob* printer = nullptr;
@@ -249,6 +402,55 @@ int print_band_progress(int index, int count, WindowPrintJob* job) {
   return 1;
 }
 
+// The pixels the window painted into the band, lent or in the band's memory (made blank here
+// for a window that painted nothing).
+BandPixels painted_pixels(PrintBand* painted, const Surface& band) {
+  const BandPixels pixels = painted->pixels;
+  if (pixels.pixels != nullptr && pixels.width >= 1 && pixels.height >= 1) return pixels;
+  band_canvas(painted);
+  return band_pixels_of(band);
+}
+
+// Whether the window handed out pixels of its own and asked for them back blank.
+bool asked_back_blank(const PrintBand& painted, const BandPixels& pixels) {
+  return painted.clear_after_reading != nullptr && pixels.pixels == painted.clear_after_reading;
+}
+
+// The band painted whole (memory.band's size) and packed.
+void pack_band_whole(WindowPrintJob* job, int32_t source_left, int32_t source_top,
+                     int32_t tile_width, int32_t tile_height) {
+  PrintBandMemory& memory = *job->memory;
+  PrintBand painted{memory.band.width, memory.band.height, source_left, source_top, &memory};
+  if (job->paint != nullptr) job->paint(job->paint_object, &painted);
+  const BandPixels pixels = painted_pixels(&painted, memory.band);
+  PackedBand& out = memory.packed;
+  pack_band(pixels, std::max(tile_width, 1), std::max(tile_height, 1), job->inverse_x,
+            job->inverse_y, job->options.true_colour != 0, &out);
+  if (asked_back_blank(painted, pixels) && job->inverse_x == 1 && job->inverse_y == 1)
+    clear_packed_band(painted.clear_after_reading, pixels, out, job->window->background);
+}
+
+// The band (memory.band's size) painted a strip of its rows at a time, each packed as it comes,
+// pixel for pixel.
+void pack_band_in_strips(WindowPrintJob* job, int32_t source_left, int32_t source_top,
+                         int32_t tile_width, int32_t tile_height) {
+  PrintBandMemory& memory = *job->memory;
+  Surface& band = memory.band;
+  const int32_t band_height = band.height;
+  BandStripPacking& packing = memory.strips;
+  begin_band_strips(&packing, band.width, band_height, tile_width, tile_height, &memory.packed);
+  for (int32_t first = 0; first < band_height; first += job->window->strip_rows) {
+    band.height = std::min(job->window->strip_rows, band_height - first);
+    PrintBand painted{band.width, band.height, source_left, source_top + first, &memory};
+    job->paint(job->paint_object, &painted);
+    const BandPixels pixels = painted_pixels(&painted, band);
+    pack_band_strip(&packing, pixels);
+    if (asked_back_blank(painted, pixels))
+      clear_packed_strip(painted.clear_after_reading, pixels, packing, job->window->background);
+  }
+  end_band_strips(&packing);
+}
+
 int print_window_band(PrintTileWalk* walk) {
   auto* job = static_cast<WindowPrintJob*>(walk->object);
   const PrintRect& tile = walk->tile;
@@ -263,22 +465,13 @@ int print_window_band(PrintTileWalk* walk) {
   Surface& band = memory.band;
   band.width = static_cast<int>(tile_width * job->inverse_x) + 1;
   band.height = static_cast<int>(tile_height * job->inverse_y) + 1;
-  PrintBand painted{band.width, band.height, source_left, source_top, &memory};
-  if (job->paint != nullptr) job->paint(job->paint_object, &painted);
-  BandPixels pixels = painted.pixels;
-  if (pixels.pixels == nullptr || pixels.width < 1 || pixels.height < 1) {
-    // Nothing lent: the band is read from its memory, made blank here for a window that painted
-    // nothing.
-    band_canvas(&painted);
-    pixels = band_pixels_of(band);
-  }
   PackedBand& out = memory.packed;
-  pack_band(pixels, std::max(tile_width, 1), std::max(tile_height, 1), job->inverse_x,
-            job->inverse_y, job->options.true_colour != 0, &out);
-  if (painted.clear_after_reading != nullptr && pixels.pixels == painted.clear_after_reading &&
-      job->inverse_x == 1 && job->inverse_y == 1) {
-    // The window handed out pixels of its own and asked for them back blank.
-    clear_packed_band(painted.clear_after_reading, pixels, out, job->window->background);
+  if (job->window->strip_rows > 0 && job->paint != nullptr && job->inverse_x == 1 &&
+      job->inverse_y == 1 && job->options.true_colour == 0 && band.width >= tile_width &&
+      band.height >= tile_height) {
+    pack_band_in_strips(job, source_left, source_top, tile_width, tile_height);
+  } else {
+    pack_band_whole(job, source_left, source_top, tile_width, tile_height);
   }
   const PrintImage image{out.width, out.height, out.bits_per_pixel, out.bits, out.palette,
                          job->window->on_blank_paper};
@@ -381,40 +574,122 @@ int count_band_colours(const BandPixels& band, std::vector<uint32_t>* colours) {
 
 void clear_packed_band(uint32_t* pixels, const BandPixels& band, const PackedBand& packed,
                        uint32_t background) {
-  background &= COLOUR_BITS;
-  const int32_t rows = std::min(band.height, packed.height);
-  const int32_t columns = std::min(band.width, packed.width);
   // The one-bit value that stands for the background, when the packing has one.
   int paper_bit = -1;
   if (packed.bits_per_pixel == 1) {
     for (size_t i = 0; i < packed.palette.size() && i < 2; ++i)
-      if ((packed.palette[i] & COLOUR_BITS) == background) paper_bit = static_cast<int>(i);
+      if ((packed.palette[i] & COLOUR_BITS) == (background & COLOUR_BITS))
+        paper_bit = static_cast<int>(i);
   }
-  const size_t stride = row_bytes(packed.width, 1);
-  const uint8_t paper_byte = paper_bit == 1 ? 0xFF : 0x00;
-  for (int32_t y = 0; y < rows; ++y) {
-    uint32_t* row = pixels + band.stride * static_cast<size_t>(y);
-    if (paper_bit < 0) {
-      std::fill(row, row + columns, background);
-      continue;
-    }
-    const uint8_t* bits = packed.bits.data() + stride * static_cast<size_t>(y);
-    // Paper is passed over 64 pixels at a time.
-    const uint64_t paper_word = paper_bit == 1 ? ~uint64_t{0} : 0;
-    for (int32_t x = 0; x < columns; x += 8) {
-      uint64_t eight = 0;
-      while (x + 64 <= columns && (std::memcpy(&eight, bits + (x >> 3), 8), eight == paper_word))
-        x += 64;
-      if (x >= columns) break;
-      // The pixels of the byte that were not paper, one by one.
-      for (unsigned ink = static_cast<uint8_t>(bits[x >> 3] ^ paper_byte); ink != 0;) {
-        const int k = std::countl_zero(static_cast<uint8_t>(ink));
-        if (x + k >= columns) break;
-        row[x + k] = background;
-        ink &= ~(0x80u >> k);
+  clear_packed_rows(pixels, band.stride, std::min(band.height, packed.height),
+                    std::min(band.width, packed.width), packed.bits.data(),
+                    row_bytes(packed.width, 1), paper_bit, background);
+}
+
+void begin_band_strips(BandStripPacking* packing, int32_t band_width, int32_t band_height,
+                       int32_t width, int32_t height, PackedBand* out) {
+  BandStripPacking& p = *packing;
+  p.band_width = band_width;
+  p.band_height = band_height;
+  p.rows_done = 0;
+  p.bits_per_pixel = 1;
+  p.first = p.second = 0;
+  p.two = false;
+  p.colours.clear();
+  p.index_of.clear();
+  p.out = out;
+  // The output's memory is kept for the next band.
+  out->palette.clear();
+  out->bits_per_pixel = 1;
+  out->width = std::max(width, 1);
+  out->height = std::max(height, 1);
+  out->bits.resize(row_bytes(out->width, 1) * static_cast<size_t>(out->height));
+  p.past_columns.resize(static_cast<size_t>(std::max(band_width - out->width, 0)) *
+                        static_cast<size_t>(out->height));
+}
+
+void pack_band_strip(BandStripPacking* packing, const BandPixels& strip) {
+  BandStripPacking& p = *packing;
+  PackedBand& out = *p.out;
+  const int32_t past = p.band_width - out.width;
+  for (int32_t r = 0; r < strip.height && p.rows_done < p.band_height; ++r, ++p.rows_done) {
+    const int32_t y = p.rows_done;
+    const uint32_t* source = strip.pixels + strip.stride * static_cast<size_t>(r);
+    if (p.bits_per_pixel == 1) {
+      // The rows past the packed ones count only once the band has left one bit.
+      if (y >= out.height) continue;
+      if (y == 0) p.first = p.second = source[0] & COLOUR_BITS;
+      OneBitColours colours{p.first, p.second, p.two};
+      const size_t stride = row_bytes(out.width, 1);
+      uint8_t* row = out.bits.data() + stride * static_cast<size_t>(y);
+      const bool packed = strip.ink != nullptr
+                              ? pack_inked_row(strip, r, out.width, &colours, row)
+                              : pack_row_one_bit(source, nullptr, out.width, &colours, row);
+      if (packed) {
+        p.second = colours.second;
+        p.two = colours.two;
+        // The row's padding stays clear.
+        std::fill(row + (static_cast<size_t>(out.width) + 7) / 8, row + stride, uint8_t{0});
+        std::transform(source + out.width, source + p.band_width,
+                       p.past_columns.begin() + static_cast<std::ptrdiff_t>(y) * past,
+                       [](uint32_t pixel) { return pixel & COLOUR_BITS; });
+        continue;
       }
+      leave_one_bit(&p, y);
     }
+    pack_strip_row_past_one_bit(&p, source, y);
   }
+}
+
+void clear_packed_strip(uint32_t* pixels, const BandPixels& strip,
+                        const BandStripPacking& packing, uint32_t background) {
+  const PackedBand& out = *packing.out;
+  const int32_t first_row = packing.rows_done - strip.height;
+  const int32_t rows = std::min(strip.height, out.height - first_row);
+  if (first_row < 0 || rows < 1) return;
+  background &= COLOUR_BITS;
+  int paper_bit = -1;
+  if (packing.bits_per_pixel == 1) {
+    if (packing.first == background) paper_bit = 0;
+    else if (packing.two && packing.second == background) paper_bit = 1;
+  }
+  const size_t bits_stride = row_bytes(out.width, 1);
+  clear_packed_rows(pixels, strip.stride, rows, std::min(strip.width, out.width),
+                    out.bits.data() + bits_stride * static_cast<size_t>(first_row), bits_stride,
+                    paper_bit, background);
+}
+
+void end_band_strips(BandStripPacking* packing) {
+  BandStripPacking& p = *packing;
+  PackedBand& out = *p.out;
+  if (p.bits_per_pixel == 1) {
+    out.bits_per_pixel = 1;
+    out.palette.assign(1, p.first);
+    if (p.two) out.palette.push_back(p.second);
+    return;
+  }
+  if (p.bits_per_pixel == 24) {
+    out.bits_per_pixel = 24;
+    return;
+  }
+  out.palette = p.colours;
+  out.bits_per_pixel = band_depth_for_colours(static_cast<int>(p.colours.size()));
+  if (out.bits_per_pixel != 4) return;
+  // Palette indices of a byte each go into half bytes, row by row in place: a row's half bytes
+  // end before its bytes begin to be read for the next.
+  const size_t from = row_bytes(out.width, 8);
+  const size_t to = row_bytes(out.width, 4);
+  for (int32_t y = 0; y < out.height; ++y) {
+    const uint8_t* in = out.bits.data() + from * static_cast<size_t>(y);
+    uint8_t* row = out.bits.data() + to * static_cast<size_t>(y);
+    for (int32_t x = 0; x < out.width; x += 2) {
+      const uint8_t high = in[x];
+      const uint8_t low = x + 1 < out.width ? in[x + 1] : 0;
+      row[x >> 1] = static_cast<uint8_t>(high << 4 | low);
+    }
+    std::fill(row + (static_cast<size_t>(out.width) + 1) / 2, row + to, uint8_t{0});
+  }
+  out.bits.resize(to * static_cast<size_t>(out.height));
 }
 
 int band_depth_for_colours(int colours) {

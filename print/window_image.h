@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -44,6 +45,10 @@ struct PrintableWindow {
   bool on_blank_paper = false;
   // The caller's memory for the bands, or null for memory of the print's own.
   PrintBandMemory* memory = nullptr;
+  // Above 0: where a band is packed pixel for pixel, the window paints it this many rows at a
+  // time, each strip packed as it is painted, so that no more of the band's pixels than a strip
+  // are held at once; the page comes out as from the band painted whole. 0: each band whole.
+  int32_t strip_rows = 0;
 };
 
 // Pixels read in place: rows `stride` pixels apart, 0x00RRGGBB. With `ink`, the band's pixel
@@ -153,6 +158,28 @@ struct PackedBand {
   std::vector<uint32_t> palette;   // the band's colours in order of first appearance (not 24)
   std::vector<uint8_t> bits;       // rows top first, padded to 4 bytes
 };
+// A band packed pixel for pixel from strips of its rows, top first, each read as it is painted:
+// the packed band is the one pack_band makes of the whole band, its colours counted over the
+// whole band (its columns and rows past the packed ones among them). Two colours go a bit a
+// pixel as they come; at a third the rows packed so far are turned into palette indices, and
+// into 24-bit colours past 256 colours.
+struct BandStripPacking {
+  int32_t band_width = 0;   // the band's pixels, every one of which a strip holds
+  int32_t band_height = 0;
+  int32_t rows_done = 0;    // band rows read so far
+  int bits_per_pixel = 1;   // of the rows packed so far: 1, 8 (palette indices) or 24
+  uint32_t first = 0;       // a bit a pixel: the colour of bit 0, and of bit 1 once `two`
+  uint32_t second = 0;
+  bool two = false;
+  // A bit a pixel: the pixels of each row past the packed columns, which the palette counts.
+  std::vector<uint32_t> past_columns;
+  // Past one bit: the band's colours in order of first appearance (at most 257 collected).
+  std::vector<uint32_t> colours;
+  std::unordered_map<uint32_t, int> index_of;
+  std::vector<uint8_t> spare;  // the rows while they are turned to another depth
+  PackedBand* out = nullptr;
+};
+
 // The memory of a window's bands, kept by a caller that prints it page after page, so that each
 // page does not make its bands' memory again and fill it with the background. Its first
 // `clean_pixels` band pixels are `background`: none was painted since they were filled.
@@ -161,7 +188,22 @@ struct PrintBandMemory {
   size_t clean_pixels = 0;
   uint32_t background = 0;
   PackedBand packed;
+  BandStripPacking strips;
 };
+
+// Starts packing a band of band_width x band_height pixels into its first width x height (at
+// least 1 x 1, and no more than the band) pixel for pixel into `out`.
+void begin_band_strips(BandStripPacking* packing, int32_t band_width, int32_t band_height,
+                       int32_t width, int32_t height, PackedBand* out);
+// Packs the band's next rows, strip.height of them (strip.width the band's), read in place.
+void pack_band_strip(BandStripPacking* packing, const BandPixels& strip);
+// Makes the strip's pixels that were packed (its rows within the packed height, their packed
+// columns) the background again, reading only those a one-bit packing marks otherwise; called
+// before the next strip.
+void clear_packed_strip(uint32_t* pixels, const BandPixels& strip,
+                        const BandStripPacking& packing, uint32_t background);
+// Ends the packing once every row of the band was packed.
+void end_band_strips(BandStripPacking* packing);
 
 // Makes the pixels of the band that were packed pixel for pixel into `packed` (its first
 // packed.width columns of its first packed.height rows) the background again: where a one-bit

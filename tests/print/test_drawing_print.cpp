@@ -713,14 +713,19 @@ TEST_F(DrawingPrint, RandomDrawingsPrintInBandsAsInOnePiece) {
     o.print_file_header = 0;
     const bool rulers = random() % 2 == 0;
     const bool header = random() % 2 == 0;
-    // The bands of the command-line tool, of a window of odd size, and the page in one piece.
+    // The bands of the command-line tool, of a window of odd size, and the page in one piece;
+    // the page painted whole, the bands in strips of the print's rows and of odd ones.
     const int odd_width = 301 + static_cast<int>(random() % 900);
     const int odd_height = 211 + static_cast<int>(random() % 700);
+    const int odd_strips = 1 + static_cast<int>(random() % 90);
     // (A screen of no size is no screen: the tool's bands.)
     const struct {
       const char* name;
       int width, height;  // -1: the paper's and a pixel more
-    } screens[] = {{"one", -1, -1}, {"tool", 0, 0}, {"odd", odd_width, odd_height}};
+      int strip_rows;     // 0: each band painted whole
+    } screens[] = {{"one", -1, -1, 0},
+                   {"tool", 0, 0, DRAWING_PRINT_STRIP_ROWS},
+                   {"odd", odd_width, odd_height, odd_strips}};
     std::vector<std::string> pdfs;
     for (const auto& screen : screens) {
       const std::string pdf = path(std::string(screen.name) + std::to_string(c.seed) + ".pdf");
@@ -731,6 +736,7 @@ TEST_F(DrawingPrint, RandomDrawingsPrintInBandsAsInOnePiece) {
       ASSERT_TRUE(window_open(w, h, "print", &error)) << error;
       reset_print_options();
       g_print_options.scale = 1;
+      g_print_options.strip_rows = screen.strip_rows;
       g_print_options.rulers = rulers ? 1 : 0;
       if (header) g_print_options.header_text = "Bands of a page";
       const int done = print_drawing_job(current_drawing_print_layout(), "/work/random.job",
@@ -742,7 +748,8 @@ TEST_F(DrawingPrint, RandomDrawingsPrintInBandsAsInOnePiece) {
     const int pages = read_pdf_info(pdfs[0]).pages;
     ASSERT_GE(pages, 1);
     for (size_t k = 1; k < pdfs.size(); ++k) {
-      SCOPED_TRACE(screens[k].name);
+      SCOPED_TRACE(std::string(screens[k].name) + ", strips of " +
+                   std::to_string(screens[k].strip_rows) + " rows");
       ASSERT_EQ(read_pdf_info(pdfs[k]).pages, pages);
     }
     // A page in one piece is read once and held against each banded print of it.

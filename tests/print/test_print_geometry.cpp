@@ -368,6 +368,97 @@ TEST(PrintBands, ABandPassedOverWhereNothingWasDrawnPacksAsOneReadWhole) {
   }
 }
 
+// A band packed from strips of its rows, each read as it is painted, packs to the bits and
+// palette of the band read whole, and each strip's packed pixels go back to the background:
+// seeded bands of one colour to more than 256 (across every depth), ink at random places or only
+// in the columns and rows past the packed ones, the first pixel ink or paper, read pixel by pixel
+// or passed over where the ink map leaves a run unmarked, in strips of any height.
+TEST(PrintBands, ABandPackedInStripsPacksAsTheBandReadWhole) {
+  uint64_t seed = 6151;
+  const auto below = [&](int n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((seed >> 33) % static_cast<uint64_t>(n));
+  };
+  const int palette_sizes[] = {1, 2, 3, 16, 17, 40, 256, 257, 300};
+  for (int round = 0; round < 600; ++round) {
+    Surface band;
+    surface_resize(&band, 2 + below(150), 2 + below(40));
+    const int width = band.width - below(2), height = band.height - below(2);
+    const int colours = palette_sizes[below(9)];
+    // Past paper and one ink, the colours only off the packing.
+    const bool past_only = below(4) == 0;
+    const bool inked = below(2) == 0;
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << band.width << " x "
+                                    << band.height << " packed " << width << " x " << height
+                                    << ", " << colours << " colours"
+                                    << (past_only ? ", past the packing" : "")
+                                    << (inked ? ", ink map" : ""));
+    std::fill(band.pixels.begin(), band.pixels.end(), 0xFFFFFFu);
+    InkMap ink;
+    clear_ink_map(&ink, band.width, band.height);
+    // (Some past the 24 bits of a colour, which the packing leaves out.)
+    const auto colour = [&](int k) {
+      return k == 0 ? 0u : static_cast<uint32_t>(k * 0x010203 + 7);
+    };
+    const int density = 1 + below(60);
+    for (int y = 0; y < band.height; ++y) {
+      for (int x = 0; x < band.width; ++x) {
+        if (below(100) >= density) continue;
+        const bool past = x >= width || y >= height;
+        const int k = past_only && !past ? 0 : below(colours);
+        band.pixels[static_cast<size_t>(y) * band.width + x] = colour(k);
+        mark_ink(&ink, x, y, x + 1, y + 1);
+      }
+    }
+    if (past_only && below(2) == 0) {  // and a colour more met late in the packing
+      const int x = below(width);
+      band.pixels[static_cast<size_t>(height - 1) * band.width + x] = colour(colours - 1);
+      mark_ink(&ink, x, height - 1, x + 1, height);
+    }
+    if (below(3) == 0) band.pixels[0] = colour(below(colours));
+    mark_ink(&ink, 0, 0, 1, 1);
+    BandPixels whole = band_pixels_of(band);
+    if (inked) whole.ink = &ink;
+    PackedBand read;
+    pack_band(whole, width, height, 1, 1, false, &read);
+
+    Surface cleared = band;
+    PackedBand stripped;
+    BandStripPacking packing;
+    // Kept from band to band, as the printer keeps it: a band packed before leaves nothing.
+    begin_band_strips(&packing, 9, 9, 8, 8, &stripped);
+    const std::vector<uint32_t> other(81, 0x123456u);
+    pack_band_strip(&packing, BandPixels{other.data(), 9, 9, 9});
+    end_band_strips(&packing);
+    begin_band_strips(&packing, band.width, band.height, width, height, &stripped);
+    const int most = 1 + below(band.height);
+    for (int top = 0; top < band.height;) {
+      const int rows = std::min(1 + below(most), band.height - top);
+      BandPixels strip = whole;
+      strip.pixels = band.pixels.data() + static_cast<size_t>(top) * band.width;
+      strip.height = rows;
+      strip.ink_top = top;
+      pack_band_strip(&packing, strip);
+      clear_packed_strip(cleared.pixels.data() + static_cast<size_t>(top) * band.width, strip,
+                         packing, 0xFFFFFF);
+      top += rows;
+    }
+    end_band_strips(&packing);
+    ASSERT_EQ(stripped.bits_per_pixel, read.bits_per_pixel);
+    ASSERT_EQ(stripped.width, read.width);
+    ASSERT_EQ(stripped.height, read.height);
+    ASSERT_EQ(stripped.palette, read.palette);
+    ASSERT_EQ(stripped.bits, read.bits);
+    for (int y = 0; y < band.height; ++y) {
+      for (int x = 0; x < band.width; ++x) {
+        const size_t i = static_cast<size_t>(y) * band.width + x;
+        ASSERT_EQ(cleared.pixels[i], x < width && y < height ? 0xFFFFFFu : band.pixels[i])
+            << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(PrintBands, APackedBandIsMadeBackgroundWhereItWasPackedOnly) {
   // The tile's pixels (all but the band's last column and row) go back to the background after
   // packing, whatever the packing's depth; the last column and row are left to the next band.
