@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "cam/machining_block.h"
@@ -112,11 +113,13 @@ int32_t machine_collected_group();
 void collect_pocket_outline();
 
 // ---- tool-path items ----
-// When the last engine run spilled its records, replaces the buffer by all of them (the spill
-// file's, then an end record) and deletes the file. A file the run did not write is deleted
-// unread. False, after telling the user, when the file is missing, holds other than what the
-// run wrote, or cannot be read: then the engine's abort flag is set and spill_error says why.
-bool read_back_spilled_records(PathRecordBuffer* records);
+// Hands `visit` the records of the last engine run in order, up to and with the end record,
+// until it returns false: the buffer's, or, when the run spilled, the spill file's read a block
+// at a time (the buffer's room given back first, the file deleted after). A file the run did not
+// write is deleted unread. False, after telling the user, when the file is missing, holds other
+// than what the run wrote, or cannot be read through: then the engine's abort flag is set and
+// spill_error says why.
+bool for_each_run_record(const std::function<bool(const PathRecord&)>& visit);
 // Reads the records of the last engine run and appends tool-path items to list slot 11.
 // Returns the number of items made, -1 when the spill file could not be read back.
 int32_t path_records_to_items();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -24,48 +25,6 @@ namespace {
 // Sweeps that mean "nothing" or "a whole turn" on a small arc: rounding, not an arc.
 constexpr double SHORT_ARC_SWEEP = 0.01;
 constexpr double WRAPPED_ARC_SWEEP = 6.278185307179586;
-
-// Replaces the buffer by the spill file's records and an end record. False when the file
-// cannot be read whole.
-bool read_spill_file(const std::string& path, PathRecordBuffer* records) {
-  const int64_t size = file_size(path);
-  if (size < 0 || size % static_cast<int64_t>(PATH_RECORD_SIZE) != 0) return false;
-  const size_t count = static_cast<size_t>(size) / PATH_RECORD_SIZE;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  bool ok = true;
-  try {
-    // The file holds every record of the stream, those in the buffer too: the buffer's room
-    // goes back first, so that the heap may hand it out again for the records read, and the
-    // new room is written once, as read, never cleared before.
-    release_room(records);
-    records->reserve(count + 2);
-    // Read a block at a time, as the records were written.
-    constexpr size_t RECORDS_PER_BLOCK = 512;
-    uint8_t bytes[RECORDS_PER_BLOCK * PATH_RECORD_SIZE];
-    for (size_t k = 0; k < count && ok; k += RECORDS_PER_BLOCK) {
-      const size_t n = std::min(RECORDS_PER_BLOCK, count - k);
-      ok = std::fread(bytes, PATH_RECORD_SIZE, n, f) == n;
-      for (size_t j = 0; ok && j < n; ++j) {
-        PathRecord record;
-        read_path_record_bytes(bytes + j * PATH_RECORD_SIZE, &record);
-        records->push_back(record);
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
-  std::fclose(f);
-  if (!ok) {
-    records->clear();
-    return false;
-  }
-  PathRecord end;
-  end.code = PATH_END;
-  records->push_back(end);
-  records->push_back(PathRecord{});
-  return true;
-}
 
 // The head of a section: group, tool and kind of cut.
 struct SectionHead {
@@ -484,64 +443,89 @@ bool is_tool_path_item(const DrawingItem* item) {
   return layer == TOOL_PATH_LAYER_ROUGHING || layer == TOOL_PATH_LAYER_FINISHING;
 }
 
-bool read_back_spilled_records(PathRecordBuffer* records) {
-  ToolpathEngineState& g = g_toolpath_engine;
-  const int64_t expected = g.spilled_record_count;
-  g.spilled_record_count = 0;
-  // A file this run did not write is no part of its stream.
-  if (expected == 0) {
+namespace {
+
+// The last run's records as a stream: the buffer's, or, when the run spilled, the spill file's
+// read a block at a time. The one reader of a run's records, for the items and the preview.
+class RunRecords {
+ public:
+  RunRecords() : buffer_(&g_outline_collect.records) {}
+  ~RunRecords() { close(); }
+  RunRecords(const RunRecords&) = delete;
+  RunRecords& operator=(const RunRecords&) = delete;
+
+  // False, the file deleted and the user told, when the run spilled and its file is not what
+  // the run wrote or cannot be read through.
+  bool open() {
+    ToolpathEngineState& g = g_toolpath_engine;
+    const int64_t spilled = g.spilled_record_count;
+    g.spilled_record_count = 0;
+    if (spilled == 0) {
+      // A file this run did not write is no part of its stream.
+      delete_spill_file();
+      return true;
+    }
+    // The file holds every record of the stream, those in the buffer too: the buffer's room
+    // goes back, for the items to take.
+    release_room(&g_outline_collect.records);
+    spill_ = path_spill_file_path();
+    std::string why = spill_file_problem(spill_, spilled);
+    if (why.empty()) file_ = std::fopen(spill_.c_str(), "rb");
+    if (why.empty() &&
+        (file_ == nullptr || !spilled_.open_spill_file(file_, static_cast<size_t>(spilled))))
+      why = "could not be read";
+    if (why.empty()) return true;
+    close();
     delete_spill_file();
-    return true;
+    refuse_spill_file(spill_, why);
+    return false;
   }
-  const std::string spill = path_spill_file_path();
-  std::string why = spill_file_problem(spill, expected);
-  if (why.empty() && !read_spill_file(spill, records)) why = "could not be read";
-  delete_spill_file();
-  if (why.empty()) return true;
-  records->clear();
-  refuse_spill_file(spill, why);
-  return false;
-}
+  PathRecordStream& stream() { return file_ != nullptr ? spilled_ : buffer_; }
+  // Closes and deletes the spill file; tells the user when its records could not all be read.
+  void close_after(bool read_through) {
+    const bool spilled = file_ != nullptr;
+    close();
+    if (spilled && !read_through) refuse_spill_file(spill_, "could not be read");
+  }
+
+ private:
+  void close() {
+    if (file_ == nullptr) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    delete_spill_file();
+  }
+
+  PathRecordStream buffer_;
+  PathRecordStream spilled_;
+  std::FILE* file_ = nullptr;
+  std::string spill_;
+};
+
+}  // namespace
 
 int32_t path_records_to_items() {
-  OutlineCollectState& c = g_outline_collect;
-  ToolpathEngineState& g = g_toolpath_engine;
-  const int64_t spilled = g.spilled_record_count;
-  g.spilled_record_count = 0;
-  std::string spill;
-  std::FILE* file = nullptr;
-  PathRecordStream stream(&c.records);
-  PathRecordStream spilled_stream;
-  if (spilled == 0) {
-    // A file this run did not write is no part of its stream.
-    delete_spill_file();
-  } else {
-    // The file holds every record of the stream, those in the buffer too: the buffer's room goes
-    // back, for the items to take.
-    release_room(&c.records);
-    spill = path_spill_file_path();
-    std::string why = spill_file_problem(spill, spilled);
-    if (why.empty()) file = std::fopen(spill.c_str(), "rb");
-    if (why.empty() && (file == nullptr ||
-                        !spilled_stream.open_spill_file(file, static_cast<size_t>(spilled))))
-      why = "could not be read";
-    if (!why.empty()) {
-      if (file != nullptr) std::fclose(file);
-      delete_spill_file();
-      refuse_spill_file(spill, why);
-      return -1;
-    }
-  }
-  PathRecordStream& r = file != nullptr ? spilled_stream : stream;
+  RunRecords records;
+  if (!records.open()) return -1;
   push_list();
   load_list_slot(LIST_SLOT_TOOL_PATHS);
-  const int32_t made = make_section_items(r);
+  const int32_t made = make_section_items(records.stream());
   save_list_slot(LIST_SLOT_TOOL_PATHS);
   pop_list();
-  if (file != nullptr) {
-    std::fclose(file);
-    delete_spill_file();
-    if (made < 0) refuse_spill_file(spill, "could not be read");
-  }
+  records.close_after(made >= 0);
   return made;
+}
+
+bool for_each_run_record(const std::function<bool(const PathRecord&)>& visit) {
+  RunRecords records;
+  if (!records.open()) return false;
+  PathRecordStream& r = records.stream();
+  for (size_t j = 0; j < r.size(); ++j) {
+    const PathRecord& record = *r.at(j);
+    r.forget_before(j + 1);
+    if (r.failed() || !visit(record) || record.code == PATH_END) break;
+  }
+  const bool read = !r.failed();
+  records.close_after(read);
+  return read;
 }

@@ -185,31 +185,34 @@ int listed_tool_for_width(const CamToolBlock& tool, float width, uint8_t units) 
 void reset_tool_diameter_check() { g_tool_diameter = ToolDiameterState{}; }
 
 int32_t path_records_to_preview() {
-  OutlineCollectState& c = g_outline_collect;
-  if (!read_back_spilled_records(&c.records)) return -1;
-  const PathRecordBuffer& r = c.records;
-  if (r.empty() || r[0].code == PATH_END) return 0;
-  push_list();
-  load_list_slot(LIST_SLOT_TOOL_PATHS);
   PreviewRun run;
-  for (const PathRecord& p : r) {
+  bool opened = false;
+  const bool read = for_each_run_record([&](const PathRecord& p) {
+    if (!opened) {
+      if (p.code == PATH_END) return false;
+      push_list();
+      load_list_slot(LIST_SLOT_TOOL_PATHS);
+      opened = true;
+    }
     const bool ends = p.code == PATH_MOVE || p.code == PATH_FEED || p.code == PATH_ROUGHING ||
                       p.code == PATH_FINISHING || p.code == PATH_BLADE || p.code >= PATH_TOOL ||
                       p.code == PATH_END;
     if (ends && run.links() > 0) {
-      if (!make_preview_item(&run)) break;
+      if (!make_preview_item(&run)) return false;
       run.records.clear();
     }
-    if (p.code == PATH_END) break;
     if (p.code == PATH_MOVE || p.code == PATH_FEED) {
       run.start_at(p.x, p.y);
     } else if (segment(p.code)) {
       run.add(p);
     }
+    return p.code != PATH_END;
+  });
+  if (opened) {
+    save_list_slot(LIST_SLOT_TOOL_PATHS);
+    pop_list();
   }
-  save_list_slot(LIST_SLOT_TOOL_PATHS);
-  pop_list();
-  return -1;
+  return read && !opened ? 0 : -1;
 }
 
 DrawingItem* trial_tool_path(DrawingItem* item, float diameter, int kind) {

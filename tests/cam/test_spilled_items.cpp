@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "cam/outline_collect.h"
+#include "cam/tool_diameter_check.h"
 #include "cam/tool_path_places.h"
 #include "cam/toolpath_engine.h"
 #include "geometry/drawing_item.h"
@@ -21,6 +23,7 @@
 namespace {
 
 using namespace engine_test;
+namespace fs = std::filesystem;
 
 // A seeded stream of sections as the engine writes them: group and tool markers, roughing,
 // finishing and blade sections (a blade section's later moves each start a section of their
@@ -140,6 +143,46 @@ TEST_F(SpilledItems, ItemsReadBackFromTheFileAreTheItemsOfTheRecordsInMemory) {
     for (size_t k = 0; k < in_memory.size(); ++k)
       ASSERT_EQ(from_file[k], in_memory[k]) << "item " << k;
   }
+}
+
+// The preview of a run that spilled reads its records back through the same reader as the
+// items: the preview items are those of the same records held in memory; a file cut short is
+// told as unread, never previewed as whole.
+TEST_F(SpilledItems, APreviewReadBackFromTheFileIsThePreviewOfTheRecordsInMemory) {
+  for (uint32_t seed = 7; seed <= 9; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<PathRecord> stream = seeded_stream(seed);
+    reset_toolpath_engine();
+    g_outline_collect.records = stream;
+    g_outline_collect.records.push_back(PathRecord{PATH_END, 0, 0, 0, 0, 0});
+    g_outline_collect.records.push_back(PathRecord{});
+    EXPECT_EQ(path_records_to_preview(), -1);
+    const std::vector<MadeItem> in_memory = take_items();
+    ASSERT_GT(in_memory.size(), 60u);
+
+    reset_toolpath_engine();
+    g_outline_collect.records.clear();
+    ASSERT_TRUE(spill_path_records(stream.data(), static_cast<int32_t>(stream.size())));
+    ASSERT_TRUE(spill_path_records(nullptr, 0));
+    EXPECT_EQ(path_records_to_preview(), -1);
+    EXPECT_FALSE(g_toolpath_engine.abort) << g_toolpath_engine.spill_error;
+    EXPECT_FALSE(file_exists(path_spill_file_path()));
+    const std::vector<MadeItem> from_file = take_items();
+    ASSERT_EQ(from_file.size(), in_memory.size());
+    for (size_t k = 0; k < in_memory.size(); ++k)
+      ASSERT_EQ(from_file[k], in_memory[k]) << "item " << k;
+  }
+  // A run whose file lost its tail.
+  reset_toolpath_engine();
+  const std::vector<PathRecord> stream = seeded_stream(10);
+  ASSERT_TRUE(spill_path_records(stream.data(), static_cast<int32_t>(stream.size())));
+  ASSERT_TRUE(spill_path_records(nullptr, 0));
+  fs::resize_file(path_spill_file_path(), PATH_RECORD_SIZE * (stream.size() / 2));
+  EXPECT_EQ(path_records_to_preview(), -1);
+  EXPECT_TRUE(g_toolpath_engine.abort);
+  EXPECT_FALSE(g_toolpath_engine.spill_error.empty());
+  EXPECT_FALSE(file_exists(path_spill_file_path()));
+  take_items();
 }
 
 }  // namespace
