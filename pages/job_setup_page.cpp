@@ -30,6 +30,7 @@
 #include "store/text_helpers.h"
 #include "ui/catalogue_menu.h"
 #include "ui/dialog_form.h"
+#include "ui/drawing_list.h"
 #include "ui/entry_line.h"
 #include "ui/message_box.h"
 #include "ui/page_entries.h"
@@ -389,24 +390,30 @@ void show_job_setup_form() {
   }
 }
 
+EventCode edit_row_under_its_picture(int row) {
+  show_surface_picture(job_setup_row_picture(g_job_settings, row));
+  return edit_job_setting_row(row);
+}
+
+// The page under the form, drawn again with it where it stands.
+void draw_job_setup_under_form() {
+  on_drawing_list([] { draw_job_setup_page(); });
+}
+
 }  // namespace
 
 EventCode job_setup_field() {
   g_job_settings.surface_flag &= ~0x40000;
-  const EventCode first = begin_field_handler();
-  if (first == FORM_FIRST_PASS) {
+  const JobSettings before = g_job_settings;
+  EventCode result = edit_current_field(edit_row_under_its_picture);
+  if (result == FORM_FIRST_PASS) {
     // The form is built anew from the catalogue on each pass of the page: its surface rows
     // take the job's surface.
     g_job_setup.laid_out = g_job_setup.entries;
     set_surface_row_labels(FIRST_SURFACE_ROW);
     show_every_field(show_job_setup_form);
-    return end_field_handler(first);
+    return end_field_handler(result);
   }
-  const TextWindow* w = g_windows.active;
-  const int row = w != nullptr ? w->cursor_row : 0;
-  show_surface_picture(job_setup_row_picture(g_job_settings, row));
-  const JobSettings before = g_job_settings;
-  EventCode result = edit_job_setting_row(row);
   if (result < 0 || std::memcmp(&before, &g_job_settings, sizeof before) != 0) {
     mark_job_changed();
     show_saved_state();
@@ -428,7 +435,11 @@ EventCode job_setup_field() {
       if (click != -1) result = click;
     }
   }
-  if (g_form.redraw_level != 0 || g_form.resize_pending != RESIZE_NONE) {
+  // A repaint pending as the field read its event drew the form again before the event was
+  // acted on. What is still pending was asked by the page's own command (settings taken, a
+  // window of its own closed) or is a new display mode: the page is laid out again, the
+  // command having taken its event.
+  if (g_form.redraw_level != 0 || g_field.display_mode_changed) {
     end_dialog(EVENT_REDRAW);
     return end_field_handler(KEY_ESC);
   }
@@ -551,6 +562,7 @@ void job_setup_page() {
     g_field.next_place = place_job_setup_form;
     // The page is a form that saves the job on its own key.
     g_field.next_reads_save_key = true;
+    g_field.next_page_painter = draw_job_setup_under_form;
     run_dialog(MSG_FORM_JOB_SETUP, job_setup_field);
     g_windows.help_box_row = s.help_routing;
     s.help_above_form = false;

@@ -356,6 +356,15 @@ void hide_boxes_for_kind4() {
   }
 }
 
+// The page under the form, drawn again with it where it stands: the page, its tabs and the
+// staircase as it was built (a build gives the items new ids, which the job would keep).
+void draw_designer_under_form() {
+  draw_designer_page();
+  draw_page_tabs(0);
+  with_drawing_window([] { redraw_drawing(); });
+  show_stringer_shift();
+}
+
 // One visit of the forms; false when the designer is to end.
 EventCode run_current_form() {
   DesignerPage& d = g_page;
@@ -373,6 +382,7 @@ EventCode run_current_form() {
   d.exit_event = 0;
   g_field.next_form_place.label_width = widest_form_label(form) + 1;
   g_field.initial_field = d.tab_rows[tab];
+  g_field.next_page_painter = draw_designer_under_form;
   const int accepted =
       run_dialog_in_units(form, handler, d.metric ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH);
   d.tab_rows[tab] = g_field.last_field_row;

@@ -394,20 +394,17 @@ void show_cut_form() {
 
 // ---- common to the four handlers ----
 
-// The row editor of the form on show, and whether a dialog it opened (the tool form) covered
-// the page: the form repaints itself at once, so the page's own redraw is noted here first.
-EventCode (*g_row_editor)(int row) = nullptr;
-bool g_page_covered = false;
-EventCode edit_row_noting_cover(int row) {
-  const EventCode result = g_row_editor(row);
-  if (g_form.redraw_level != 0) g_page_covered = true;
-  return result;
+// What a button or a key's command covered (a file chooser, a word) is drawn again at once, the
+// page with the form, not at the next event.
+bool repaint_after_command() {
+  return g_form.redraw_level != 0 && g_form.redraw_level != REDRAW_LEVEL_DISPLAY_MODE &&
+         repaint_dialog() != 0;
 }
 
 EventCode run_handler(EventCode (*edit)(int row), void (*show)()) {
-  g_row_editor = edit;
-  g_page_covered = false;
-  EventCode result = edit_current_field(edit_row_noting_cover);
+  // A repaint pending as the field read its event (the window uncovered, the tool form closed
+  // over the page) draws the page and the form again before the event is acted on.
+  EventCode result = edit_current_field(edit);
   if (result != FORM_FIRST_PASS) {
     // Ctrl+S is the designer's own key, not the item panels' save and close.
     if (result > 0 && result != PAGE_KEY_CTRL_S) {
@@ -417,7 +414,9 @@ EventCode run_handler(EventCode (*edit)(int row), void (*show)()) {
         return end_field_handler(KEY_ESC);
       }
     }
-    if (g_form.redraw_level != 0 || g_page_covered) {
+    // A new display mode lays the page out anew: the form ends for it (the event read was the
+    // redraw itself).
+    if (g_field.display_mode_changed || g_form.redraw_level == REDRAW_LEVEL_DISPLAY_MODE) {
       g_page.exit_event = EVENT_REDRAW;
       return end_field_handler(KEY_ESC);
     }
@@ -429,10 +428,12 @@ EventCode run_handler(EventCode (*edit)(int row), void (*show)()) {
           return end_field_handler(0);
         }
         if (click == KEY_ESC || click == WINDOW_ACCEPT) return click;
+        if (repaint_after_command()) show_every_field(show);
         return end_field_handler(click);
       }
     }
   }
+  repaint_after_command();
   show_every_field(show);
   return end_field_handler(result);
 }

@@ -519,6 +519,8 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
 namespace {
 
 int run_dialog_with_units(int message, WindowKeyFilter field_handler, int units) {
+  void (*const page_painter)() = g_field.next_page_painter;
+  g_field.next_page_painter = nullptr;
   TextLine* node = build_dialog(message, field_handler);
   if (node == nullptr) return 0;
   clear_hover();
@@ -534,8 +536,10 @@ int run_dialog_with_units(int message, WindowKeyFilter field_handler, int units)
   const int outer_row = f.display_row, outer_column = f.value_column;
   const int outer_window_width = f.window_width, outer_field_width = f.field_width;
   const int outer_units = f.units;
+  void (*const outer_painter)() = f.page_painter;
   f.running_form = node;
   f.units = units;
+  f.page_painter = page_painter;
   // A form refuses the job's save key while it is open (its values are neither kept nor put back
   // yet), unless it is a page that reads the key itself.
   const bool reads_save_key = f.next_reads_save_key;
@@ -544,6 +548,7 @@ int run_dialog_with_units(int message, WindowKeyFilter field_handler, int units)
   // The form's lines go with its window, so only whether it was accepted is handed back.
   const bool accepted = run_window(node) != nullptr;
   f.running_form = outer_form;
+  f.page_painter = outer_painter;
   f.display_row = outer_row;
   f.value_column = outer_column;
   f.window_width = outer_window_width;
@@ -621,6 +626,7 @@ void flag_changed_field(EventCode result) {
 EventCode edit_current_field(EventCode (*edit)(int row)) {
   EventCode result = begin_field_handler();
   const TextWindow* w = g_windows.active;
+  g_field.display_mode_changed = false;
   if (result == 0 && w != nullptr) {
     g_field.read_code = 0;
     result = edit(std::max<int>(w->cursor_row, 0));
@@ -632,6 +638,7 @@ EventCode edit_current_field(EventCode (*edit)(int row)) {
       take_pending_resize();
       if (g_form.redraw_level == 0) g_form.redraw_level = 1;
     }
+    g_field.display_mode_changed = g_form.redraw_level == REDRAW_LEVEL_DISPLAY_MODE;
     g_field.repainted_for_redraw = repaint_dialog() != 0 && redraw;
   }
   return result;

@@ -117,6 +117,11 @@ struct FieldDisplay {
   // The form is a page that reads the job's save key itself (an item's page, Job setup): the
   // key is not refused while it runs.
   bool next_reads_save_key = false;
+  // The next form is the whole of its page (Job setup, the staircase designer): what draws the
+  // page under it, run first whenever the form is drawn again where it stands, so that a repaint
+  // or a window closed over the form leaves the page drawn and the form running, the event the
+  // field read acted on. Null: the page under the form is left as it stands.
+  void (*next_page_painter)() = nullptr;
   bool pointer_on_field = false;
   // The initial field is the row a click chose on a picture of the form shown before it ran:
   // a row there that takes no keys gives them to the form's first field, as a click on such a
@@ -173,6 +178,11 @@ struct FieldDisplay {
   // unit of their own (the preferences' new jobs, a staircase block), else FORM_UNITS_OF_JOB.
   int units = FORM_UNITS_OF_JOB;
   TextLine* running_form = nullptr;  // the window of the form run_dialog runs, or null
+  // What draws the running form's page (next_page_painter when it opened), or null.
+  void (*page_painter)() = nullptr;
+  // The field's wait took a change of display mode (a resize): the page a form stands on is laid
+  // out anew for it, which its handler may end the form for. Set by edit_current_field.
+  bool display_mode_changed = false;
   // What drew every value of the form in the handler's pass now ending (show_every_field), so
   // that a repaint, which draws the labels anew, shows the values again (null: none).
   void (*values_shown)() = nullptr;
@@ -253,7 +263,9 @@ EventCode end_field_handler(EventCode result);
 void flag_changed_field(EventCode result);
 // The usual start of a field handler: begin_field_handler, and unless that was the first pass,
 // edit(row) on the current row with its redraw flag raised when the value changed and a pending
-// repaint served. Returns the first pass's code or the editor's result.
+// repaint served (the form drawn again where it stands, before the handler acts on the result:
+// an event read while a repaint was pending is never dropped for it). Returns the first pass's
+// code or the editor's result.
 EventCode edit_current_field(EventCode (*edit)(int row));
 // What a row that holds no field now (a heading, a blank row, one the form's state locks) gives:
 // the key that brought the cursor there, so that it passes on the way it was going. A click
@@ -368,7 +380,8 @@ void redraw_cursor_row();
 // own code (read before its release and the keys typed after it), and the answer is
 // EVENT_LEFT_DOWN (the form's row keys take the cursor there); elsewhere 0.
 EventCode click_on_form_row(bool (*opens_row)(int row));
-// Redraws the form in place when a repaint is pending: 1, else 0.
+// Redraws the form in place when a repaint is pending, its page first where it has a painter:
+// 1, else 0.
 int repaint_dialog();
 // The key itself when it leaves a field that is not being typed in (Del, Up, Down, PgUp, PgDn,
 // Esc, and Left where the form lets it leave), else 0.

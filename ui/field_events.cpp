@@ -224,6 +224,12 @@ int repaint_dialog() {
   if (g_form.redraw_level == 0 || w == nullptr) return 0;
   g_form.redraw_level = 0;
   reset_caret();
+  // A form that is its page's whole content has the page drawn under it first; the form comes
+  // back active in its own cells whatever window the page drew in.
+  if (g_field.page_painter != nullptr && g_windows.active_node == g_field.running_form) {
+    run_in_window(g_windows.active_node, g_field.page_painter);
+    g_form.redraw_level = 0;
+  }
   draw_page_tabs(1);
   // The page under the form keeps its table of controls while the form runs: the buttons that
   // stand on the strip come back with it.

@@ -147,4 +147,31 @@ inline std::string with_seeded_delays(const std::string& script, uint32_t seed, 
   return out;
 }
 
+// A key, a typed text or a click of a script: what a hand does to the program.
+inline bool is_hand_input(const std::string& line) {
+  return line.rfind("key ", 0) == 0 || line.rfind("type ", 0) == 0 ||
+         line.rfind("click ", 0) == 0;
+}
+
+// The script with `inserted` put right before its `k`-th key, typed text or click (counted
+// from 0); unchanged when it has no such line.
+inline std::string with_lines_before_input(const std::string& script, int k,
+                                           const std::string& inserted) {
+  std::istringstream lines(script);
+  std::string out;
+  int inputs = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (is_hand_input(line) && inputs++ == k) out += inserted;
+    out += line + "\n";
+  }
+  return out;
+}
+
+inline int input_count(const std::string& script) {
+  std::istringstream lines(script);
+  int inputs = 0;
+  for (std::string line; std::getline(lines, line);) inputs += is_hand_input(line);
+  return inputs;
+}
+
 }  // namespace saving_journey

@@ -17,9 +17,12 @@
 namespace {
 
 using saving_journey::expect_variants_save_as_slow;
+using saving_journey::input_count;
+using saving_journey::is_hand_input;
 using saving_journey::JourneyFiles;
 using saving_journey::run_saving_journey;
 using saving_journey::Variant;
+using saving_journey::with_lines_before_input;
 
 const std::vector<std::string> FIRST_JOB_FILES = {"plate7.job", "program/plate7.NC"};
 
@@ -27,32 +30,6 @@ std::string first_job_script() {
   std::string script;
   for (const char* step : FIRST_JOB_STEPS) script += step;
   return script;
-}
-
-bool is_hand_input(const std::string& line) {
-  return line.rfind("key ", 0) == 0 || line.rfind("type ", 0) == 0 ||
-         line.rfind("click ", 0) == 0;
-}
-
-// The script with `inserted` put right before its `k`-th key, typed text or click (counted
-// from 0); unchanged when it has no such line.
-std::string with_lines_before_input(const std::string& script, int k,
-                                    const std::string& inserted) {
-  std::istringstream lines(script);
-  std::string out;
-  int inputs = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (is_hand_input(line) && inputs++ == k) out += inserted;
-    out += line + "\n";
-  }
-  return out;
-}
-
-int input_count(const std::string& script) {
-  std::istringstream lines(script);
-  int inputs = 0;
-  for (std::string line; std::getline(lines, line);) inputs += is_hand_input(line);
-  return inputs;
 }
 
 // The place of the `nth` (from 0) line equal to `input` in the script, as an input's count.
