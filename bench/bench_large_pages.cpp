@@ -48,7 +48,11 @@ constexpr int TURNS = 5;
 constexpr double PLATE_GOAL_MS = 150.0;
 constexpr double GOAL_FAULT_RATIO = 0.25;
 // The pages the plate job touched on the plain heap when the goal was set, and the share of
-// them it may touch.
+// them it may touch. Where they went at 3,492 (one run, pages first written by the end of each
+// phase, the heap writing in each stretch it grows by): the program's start and the job 760; the
+// first pocket's run its ring path's and records' room reserved at its start 730, the engine's
+// arrays 1,070, the offset steps' scratch block 950 (its roughing outlines and the rest of the
+// run fitting in the heap's last stretch); nothing after that grew the heap.
 constexpr double PLATE_PLAIN_PAGES_BEFORE = 5442.0;
 constexpr double PLATE_PLAIN_PAGES_SHARE = 0.5;
 // The pages the 100,000-item NC job and the DXF import touched on the plain heap while the path
