@@ -57,6 +57,7 @@ int32_t write_part(PathRecordBuffer* records, int32_t from, bool finishing,
 
 int32_t write_passes(PathRecordBuffer* records, ContourSettings settings) {
   const ToolpathEngineState& g = g_toolpath_engine;
+  take_record_room(records);
   append_path_record(records, marker(PATH_GROUP, settings.group_order));
   int32_t finishing_from = 0;
   const bool has_roughing = !g.ring_path.empty() && !starts_finishing_part(g.ring_path[0]);

@@ -20,6 +20,7 @@
 #include "records/job_settings.h"
 #include "nc/cam_host.h"
 #include "platform/files.h"
+#include "platform/large_page_heap.h"
 #include "platform/pump.h"
 #include "platform/window.h"
 #include "store/record_bytes.h"
@@ -513,6 +514,19 @@ void append_path_record(PathRecordBuffer* records, const PathRecord& record) {
   }
 }
 
+void take_record_room(PathRecordBuffer* records) {
+  if (records->capacity() >= static_cast<size_t>(PATH_BUFFER_ALLOCATED)) return;
+  // On a heap that keeps what is freed at its top, the block's pages stay with the program and
+  // the next run takes them again; on one that gives large blocks back to the system, the next
+  // run would take a fresh block, so there the block stays with the engine.
+  ScratchArena& scratch = engine_scratch();
+  if (heap_writes_growth_in() && scratch.pieces_out() == 0) {
+    scratch.release();
+    scratch.size_first_block(SCRATCH_FIRST_BLOCK_BYTES);
+  }
+  records->reserve(PATH_BUFFER_ALLOCATED);
+}
+
 void end_path_records(PathRecordBuffer* records) {
   PathRecord end;
   end.code = PATH_END;
@@ -633,14 +647,20 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   const int32_t status_before = g_contour_kernel.EngineStatus;
   // The ring path and the records have their room reserved, not initialised, and kept from run
   // to run, since the contour phase runs the engine once per letter: a run faults in only the
-  // memory it writes.
-  try {
-    g.ring_path.clear();
-    g.ring_path.reserve(PATH_BUFFER_ALLOCATED);
-    records->reserve(PATH_BUFFER_ALLOCATED);
-  } catch (const std::bad_alloc&) {
-    empty_engine_arrays();
-    return 0;
+  // memory it writes. Not on a heap that writes in each stretch it grows by: there the room
+  // lay written under the rings' arrays and scratch block, used or not, and made the run's
+  // peak (a pocket round lettering used half its ring path's room, and its records' room was
+  // written before the rings that fill it were made). There the ring path grows as the linking
+  // writes it and the records take their room at the first passes (take_record_room).
+  g.ring_path.clear();
+  if (!heap_writes_growth_in()) {
+    try {
+      g.ring_path.reserve(PATH_BUFFER_ALLOCATED);
+      records->reserve(PATH_BUFFER_ALLOCATED);
+    } catch (const std::bad_alloc&) {
+      empty_engine_arrays();
+      return 0;
+    }
   }
   // No flags are cleared: the ring path starts empty, and every record the run hands back is
   // written whole by append_path_record. A pass over the whole buffer would cost more than a

@@ -17,6 +17,9 @@ namespace {
 // for large pages, or, on small pages, has the system write it in at once.
 enum class HeapGrowth { LEFT, MARKED_LARGE, WRITTEN_IN };
 HeapGrowth g_growth = HeapGrowth::LEFT;
+// What heap_writes_growth_in answers when a test chose (pretend_heap_writes_growth_in).
+enum class PretendedGrowth { NONE, WRITTEN_IN, LEFT };
+PretendedGrowth g_pretended = PretendedGrowth::NONE;
 // The end of the heap taken care of so far (page aligned), and the end seen at the last look.
 // Any thread's operator new looks: two that look at once at worst take a stretch twice.
 std::atomic<uintptr_t> g_taken_end{0};
@@ -104,4 +107,13 @@ void note_heap_allocation(void* block, size_t size) {
     madvise(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(block) + size - start,
             MADV_HUGEPAGE);
   }
+}
+
+bool heap_writes_growth_in() {
+  if (g_pretended != PretendedGrowth::NONE) return g_pretended == PretendedGrowth::WRITTEN_IN;
+  return g_growth == HeapGrowth::WRITTEN_IN;
+}
+
+void pretend_heap_writes_growth_in(bool written_in) {
+  g_pretended = written_in ? PretendedGrowth::WRITTEN_IN : PretendedGrowth::LEFT;
 }

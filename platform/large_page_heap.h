@@ -34,6 +34,11 @@ bool use_large_page_heap();
 // allocation of ours.)
 void note_heap_allocation(void* block, size_t size);
 
+// Whether the heap writes in each stretch it grows by as it takes it (use_large_page_heap, where
+// the program takes no large pages): room reserved there costs its pages at once, written or
+// not, where elsewhere it costs nothing until written.
+bool heap_writes_growth_in();
+
 // The C library's large-page tunable, as the environment names it: a user who sets it keeps the
 // heap the C library makes of it, and this program asks for no large pages.
 constexpr char LARGE_PAGE_TUNABLE[] = "glibc.malloc.hugetlb";
@@ -61,3 +66,8 @@ constexpr size_t HEAP_KEPT = size_t{64} << 20;
 // work array lies in memory the heap keeps (on its large pages, where it has them) instead of a
 // mapping of its own; a larger block of ours, a mapping of its own, is marked itself.
 constexpr size_t HEAP_BLOCK = size_t{32} << 20;
+
+// ---- test hooks ----
+// Makes heap_writes_growth_in answer `written_in` without touching the heap, so that a test can
+// run what depends on it either way.
+void pretend_heap_writes_growth_in(bool written_in);

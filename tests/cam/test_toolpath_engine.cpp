@@ -27,6 +27,7 @@
 #include "geometry/drawing_item.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/large_page_heap.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
 #include "tests/cam/engine_fixture.h"
@@ -297,6 +298,56 @@ TEST_F(GroupRun, ASmallRunFillsOnlyTheRoomItWrites) {
     ASSERT_GT(written, 10u);
     EXPECT_EQ(records[written - 1].code, PATH_END);
     EXPECT_LT(records.size(), static_cast<size_t>(PATH_BUFFER_ALLOCATED) / 20) << written << " written";
+  }
+}
+
+// On a heap that writes in each stretch it grows by (the program's on small pages), a run
+// reserves no room for the most its ring path and records may hold: room reserved at the run's
+// start lay written under the rings' arrays and the scratch block whether the run used it or
+// not (a pocket round lettering used half its ring path's room, and its records' room was
+// written before the rings that fill it were made). The ring path's room follows what the
+// linking wrote; the records take theirs at the first passes, once the scratch block is given
+// back for them; a run that cuts nothing takes none. On another heap reserved room costs
+// nothing until written, and the engine keeps its block from run to run.
+TEST_F(GroupRun, OnAHeapThatWritesItsGrowthInARunTakesRoomForWhatItWrites) {
+  struct Case {
+    const char* what;
+    bool written_in;  // the heap writes in each stretch it grows by
+    double tool;      // cutting width; 0 leaves the pocket uncut
+    bool cuts;
+  };
+  const Case cases[] = {
+      {"a small pocket, growth written in", true, 0.5, true},
+      {"a pocket whose tool has no width, growth written in", true, 0.0, false},
+      {"a small pocket, growth left to the first touch", false, 0.5, true},
+  };
+  const size_t most = static_cast<size_t>(PATH_BUFFER_ALLOCATED);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pretend_heap_writes_growth_in(c.written_in);
+    reset_toolpath_engine();
+    release_engine_room();  // as the make-NC run leaves the engine after a group
+    records = PathRecordBuffer{};
+    Shape s;
+    s.add_closed(rectangle(10, 20, 14, 23));
+    const int32_t made = run(&s, {pocket_settings(c.tool, 0.4)});
+    const size_t ring_path_room = g_toolpath_engine.ring_path.capacity();
+    const size_t scratch_bytes = engine_scratch().block_bytes();
+    pretend_heap_writes_growth_in(false);
+    ASSERT_EQ(made, c.cuts ? 1 : 0);
+    if (!c.written_in) {
+      EXPECT_GE(ring_path_room, most);
+      EXPECT_GT(scratch_bytes, 0u);
+      continue;
+    }
+    EXPECT_LT(ring_path_room, most / 20);
+    if (!c.cuts) {
+      EXPECT_EQ(records.capacity(), 0u);
+      continue;
+    }
+    EXPECT_GE(records.capacity(), most);
+    // The one outline's passes were written after its scratch block went back.
+    EXPECT_EQ(scratch_bytes, 0u);
   }
 }
 
