@@ -112,6 +112,25 @@ class SpilledItems : public EngineTest {
     return made;
   }
 
+  // The records written to the run's working file, as a run that spilled left them.
+  static void spill_stream(const std::vector<PathRecord>& stream) {
+    reset_toolpath_engine();
+    g_outline_collect.records.clear();
+    ASSERT_TRUE(spill_path_records(stream.data(), static_cast<int32_t>(stream.size())));
+    ASSERT_TRUE(spill_path_records(nullptr, 0));
+  }
+
+  // The items read back from a spilled run against those of the same records in memory; the
+  // working file is gone after the read.
+  static void expect_items_of_memory(const std::vector<MadeItem>& in_memory) {
+    EXPECT_FALSE(g_toolpath_engine.abort) << g_toolpath_engine.spill_error;
+    EXPECT_FALSE(file_exists(path_spill_file_path()));
+    const std::vector<MadeItem> from_file = take_items();
+    ASSERT_EQ(from_file.size(), in_memory.size());
+    for (size_t k = 0; k < in_memory.size(); ++k)
+      ASSERT_EQ(from_file[k], in_memory[k]) << "item " << k;
+  }
+
   std::optional<TempFolderEnv> temp_;  // the spill file's folder
 };
 
@@ -130,18 +149,9 @@ TEST_F(SpilledItems, ItemsReadBackFromTheFileAreTheItemsOfTheRecordsInMemory) {
     const std::vector<MadeItem> in_memory = take_items();
     ASSERT_GT(made_in_memory, 60);
 
-    // The same records written to the run's working file, as a run that spilled left them.
-    reset_toolpath_engine();
-    g_outline_collect.records.clear();
-    ASSERT_TRUE(spill_path_records(stream.data(), static_cast<int32_t>(stream.size())));
-    ASSERT_TRUE(spill_path_records(nullptr, 0));
+    ASSERT_NO_FATAL_FAILURE(spill_stream(stream));
     EXPECT_EQ(path_records_to_items(), made_in_memory);
-    EXPECT_FALSE(g_toolpath_engine.abort) << g_toolpath_engine.spill_error;
-    EXPECT_FALSE(file_exists(path_spill_file_path()));
-    const std::vector<MadeItem> from_file = take_items();
-    ASSERT_EQ(from_file.size(), in_memory.size());
-    for (size_t k = 0; k < in_memory.size(); ++k)
-      ASSERT_EQ(from_file[k], in_memory[k]) << "item " << k;
+    expect_items_of_memory(in_memory);
   }
 }
 
@@ -160,23 +170,13 @@ TEST_F(SpilledItems, APreviewReadBackFromTheFileIsThePreviewOfTheRecordsInMemory
     const std::vector<MadeItem> in_memory = take_items();
     ASSERT_GT(in_memory.size(), 60u);
 
-    reset_toolpath_engine();
-    g_outline_collect.records.clear();
-    ASSERT_TRUE(spill_path_records(stream.data(), static_cast<int32_t>(stream.size())));
-    ASSERT_TRUE(spill_path_records(nullptr, 0));
+    ASSERT_NO_FATAL_FAILURE(spill_stream(stream));
     EXPECT_EQ(path_records_to_preview(), -1);
-    EXPECT_FALSE(g_toolpath_engine.abort) << g_toolpath_engine.spill_error;
-    EXPECT_FALSE(file_exists(path_spill_file_path()));
-    const std::vector<MadeItem> from_file = take_items();
-    ASSERT_EQ(from_file.size(), in_memory.size());
-    for (size_t k = 0; k < in_memory.size(); ++k)
-      ASSERT_EQ(from_file[k], in_memory[k]) << "item " << k;
+    expect_items_of_memory(in_memory);
   }
   // A run whose file lost its tail.
-  reset_toolpath_engine();
   const std::vector<PathRecord> stream = seeded_stream(10);
-  ASSERT_TRUE(spill_path_records(stream.data(), static_cast<int32_t>(stream.size())));
-  ASSERT_TRUE(spill_path_records(nullptr, 0));
+  ASSERT_NO_FATAL_FAILURE(spill_stream(stream));
   fs::resize_file(path_spill_file_path(), PATH_RECORD_SIZE * (stream.size() / 2));
   EXPECT_EQ(path_records_to_preview(), -1);
   EXPECT_TRUE(g_toolpath_engine.abort);

@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "records/job_settings.h"
 #include "store/catalogue.h"
+#include "tests/commands/machining_pick_fixture.h"
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/idle_typist.h"
@@ -33,18 +34,11 @@
 
 namespace {
 
-class MachiningPickTest : public EditorFixture {
+class MachiningPickTest : public MachiningPickFixture {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
-    set_view(10.0f, -5.0f, 40.0f);
-    reset_catalogue();
-    set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
-    ASSERT_GT(open_catalogue(), 0);
-    reset_machining_commands();
-    reset_job_settings();
+    MachiningPickFixture::SetUp();
     // The pointer rests in the drawing, over nothing: clicks there pick the item under it.
-    g_hover.pick_mode = 14;
     capture_at(200, g_view.area_top + 100);
     drawing_ = open_drawing_window();
     start_typist();
@@ -55,9 +49,7 @@ class MachiningPickTest : public EditorFixture {
     pump_set_idle_handler(nullptr);
     while (g_popups.current != nullptr) close_top_popup();
     close_drawing_window(drawing_);
-    reset_catalogue();
-    set_program_folder_for_tests("");
-    EditorFixture::TearDown();
+    MachiningPickFixture::TearDown();
   }
 
   // A machinable circle in a group at an order (group -1: a drawing aid).

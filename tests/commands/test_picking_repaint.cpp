@@ -28,6 +28,7 @@
 #include "records/job_settings.h"
 #include "screen/main_form.h"
 #include "store/catalogue.h"
+#include "tests/commands/machining_pick_fixture.h"
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/full_sweeps.h"
@@ -54,28 +55,19 @@ struct Loop {
   std::vector<int> keys = {};  // keys after the clicks, before the Esc that ends the loop
 };
 
-class PickingRepaintTest : public EditorFixture {
+class PickingRepaintTest : public MachiningPickFixture {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
-    set_view(10.0f, -5.0f, 40.0f);
-    reset_catalogue();
-    set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
-    ASSERT_GT(open_catalogue(), 0);
-    reset_machining_commands();
-    reset_job_settings();
+    MachiningPickFixture::SetUp();
     reset_undo_store();
     reset_selection_mode();
-    g_hover.pick_mode = 14;
   }
   void TearDown() override {
     pump_set_idle_handler(nullptr);
     while (g_popups.current != nullptr) close_top_popup();
     undo_clear();
     reset_selection_mode();
-    reset_catalogue();
-    set_program_folder_for_tests("");
-    EditorFixture::TearDown();
+    MachiningPickFixture::TearDown();
   }
 
   static int pixel_x(float x) { return static_cast<int>((x + 5.0f) * 10.0f); }
