@@ -44,6 +44,9 @@ struct MainForm {
   // The display mode changed since the Drawing page last fitted its view: its drawing area may
   // have another size. Apart from the redraw level, which a paint or a key's redraw writes over.
   bool view_fit_pending = false;
+  // Display modes set so far: a loop that waits compares it before and after to learn of a
+  // change, which the redraw level alone does not keep.
+  uint32_t display_mode_changes = 0;
   uint8_t printing = PRINTING_OFF;  // PRINTING_*: set by the printing code
   bool minimise_pending = false;  // the program's minimise button is down; it minimises on release
   bool minimised_by_program = false;  // the next activation takes the pointer back

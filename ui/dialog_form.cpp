@@ -624,6 +624,7 @@ void flag_changed_field(EventCode result) {
 }
 
 EventCode edit_current_field(EventCode (*edit)(int row)) {
+  const uint32_t modes_before = g_form.display_mode_changes;
   EventCode result = begin_field_handler();
   const TextWindow* w = g_windows.active;
   g_field.display_mode_changed = false;
@@ -638,7 +639,7 @@ EventCode edit_current_field(EventCode (*edit)(int row)) {
       take_pending_resize();
       if (g_form.redraw_level == 0) g_form.redraw_level = 1;
     }
-    g_field.display_mode_changed = g_form.redraw_level == REDRAW_LEVEL_DISPLAY_MODE;
+    g_field.display_mode_changed = g_form.display_mode_changes != modes_before;
     g_field.repainted_for_redraw = repaint_dialog() != 0 && redraw;
   }
   return result;

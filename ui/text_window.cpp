@@ -618,6 +618,7 @@ void set_display_mode(int choice) {
   activate_window(active);
   g_form.redraw_level = REDRAW_LEVEL_DISPLAY_MODE;
   g_form.view_fit_pending = true;
+  ++g_form.display_mode_changes;
 }
 
 namespace {
