@@ -107,14 +107,27 @@ void set_caption(uint8_t id, const std::string& text) {
 
 EventCode left_command() { return checked(ID_BY_DIAMETER) ? CMD_FIXED_DIAMETER : CMD_DRAG_DIAMETER; }
 
+// The mode's prompt, controls and button legend, drawn as they stand.
+void draw_mode() {
+  show_prompt(TITLE);
+  draw_controls(g_tool_diameter_mode.controls.data(), 0);
+  draw_button_legend(1);
+}
+
 void show_mode() {
-  ToolDiameterMode& m = g_tool_diameter_mode;
   const bool dragging = checked(ID_BY_DRAGGING);
   for (const uint8_t id : {ID_CONTINUOUS, ID_IN_STEPS, ID_STEP}) set_flag(id, CF_HIDDEN, !dragging);
-  show_prompt(TITLE);
   g_button_bindings.current[BUTTON_LEFT_BIT] = left_command();
-  draw_controls(m.controls.data(), 0);
-  draw_button_legend(1);
+  draw_mode();
+}
+
+// The page drawn again under the mode: the redraw paints over the XOR preview, which is dropped
+// rather than erased.
+void redraw_page_under_mode() {
+  g_tool_diameter_mode.preview_shown = false;
+  clear_tool_path();
+  g_form.redraw_level = 0;
+  view_keys(VIEW_REDRAW_ONLY);
 }
 
 void choose_radio(uint8_t on, uint8_t off) {
@@ -369,17 +382,12 @@ bool pick(EventCode code) {
 }
 
 void run_mode() {
-  ToolDiameterMode& m = g_tool_diameter_mode;
   show_mode();
   for (;;) {
     g_hover.pick_mode = PICK_MODE_LINKS | PICK_MODE_ITEM_MARKERS;
     const EventCode code = next_editor_event_hover();
     if (g_form.redraw_level != 0 || code == EVENT_REDRAW) {
-      // The redraw paints over the XOR preview: it is dropped rather than erased.
-      m.preview_shown = false;
-      clear_tool_path();
-      g_form.redraw_level = 0;
-      view_keys(VIEW_REDRAW_ONLY);
+      redraw_page_under_mode();
       show_mode();
       continue;
     }
@@ -447,16 +455,17 @@ EventCode drag_tool_diameter(float* diameter) {
   const float pixel = g_view.scale_x > 0.0f ? 1.0f / g_view.scale_x : 0.0f;
   const bool in_steps = checked(ID_IN_STEPS) && m.step > 0.0f;
   float last = 0.0f;
+  int last_kind = TRIAL_ANY_SIDE;
   EventCode end = KEY_ESC;
   for (;;) {
     const EventCode code = next_editor_event();
     if (g_form.redraw_level != 0 || code == EVENT_REDRAW) {
-      // The page is drawn again over the preview: the path is dropped and the redraw left to the
-      // mode.
-      m.preview_shown = false;
-      clear_tool_path();
-      if (g_form.redraw_level == 0) g_form.redraw_level = 1;
-      break;
+      // The page is drawn again under the drag, and the drag goes on with the last size tried on
+      // show: the input read with the repaint is still the drag's, read next.
+      redraw_page_under_mode();
+      draw_mode();
+      if (last > 0.0f && try_diameter(item, last, last_kind)) show_trial_diameter(last);
+      if (code == EVENT_REDRAW) continue;
     }
     if (code == KEY_ENTER || code == CMD_FINISHED) {
       *diameter = last;
@@ -482,6 +491,7 @@ EventCode drag_tool_diameter(float* diameter) {
     if (try_diameter(item, size, kind)) {
       show_trial_diameter(size);
       last = size;
+      last_kind = kind;
     } else {
       show_trial_diameter(0.0f);
       last = 0.0f;

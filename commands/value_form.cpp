@@ -287,6 +287,14 @@ bool ends_tour_step(EventCode c) {
          c == EVENT_MIDDLE_DOWN || c == EVENT_QUIT;
 }
 
+// A repaint asked for during the tour: the page and the form are drawn again under the tour's
+// box, and the box over them. The tour goes on, and a key read with the repaint is the tour's.
+void redraw_under_tour_box() {
+  g_form.redraw_level = 0;
+  draw_drawing_page_under();
+  redraw_popups(0);
+}
+
 // One step of the tour: the message in a box at the right, the pointer gliding back and forth
 // from `from` by (dx, dy) until a key or a click. 27 ends the tour.
 int tour_step(int message, int16_t picture, int from_x, int from_y, int dx, int dy) {
@@ -313,13 +321,13 @@ int tour_step(int message, int16_t picture, int from_x, int from_y, int dx, int 
       if (handled == 0) break;
     }
     if (key == 0 && g_events.quit_requested) key = EVENT_QUIT;
-    if (key == 0 && g_form.redraw_level != 0) key = KEY_ESC;
+    if (g_form.redraw_level != 0) redraw_under_tour_box();
   }
   glide_pointer(POINTER_GLIDE_SET_DELAY, 2000);
   close_top_popup();
   if (key == EVENT_QUIT) push_input_code(EVENT_QUIT);
   if (key == KEY_F1) return KEY_F1;
-  return key == KEY_ESC || key == EVENT_QUIT || g_form.redraw_level != 0 ? 27 : 0;
+  return key == KEY_ESC || key == EVENT_QUIT ? 27 : 0;
 }
 
 }  // namespace

@@ -198,8 +198,9 @@ bool pointer_outside_area() {
 // back in front of the queue, to be read next as it came, and the loop is told to redraw. The
 // loops draw again when the redraw level is set, whatever code they read with it, so an input
 // handed to them then would be lost, or read against a pointer and a hover that a repaint left
-// behind. Once per input: a loop that draws without clearing the level still reads it next.
-// A release acts on nothing here, and put back it would no longer be the hand's: it stays taken.
+// behind. Both readers keep this one rule, the picking and the dragging one alike. Once per
+// input: a loop that draws without clearing the level, or ignores the redraw, still reads it
+// next. A release stays taken: put back it would no longer be the hand's.
 bool put_back_for_repaint(EventCode code) {
   HoverState& h = g_hover;
   const bool read_after_repaint = h.input_after_repaint != 0 && code == h.input_after_repaint;
@@ -279,6 +280,10 @@ EventCode next_editor_event() {
     const EventCode code = take_event_skipping_ticks();
     hide_pointer();
     hide_crosshair();
+    if (put_back_for_repaint(code)) {
+      clear_hover_hilite();
+      return EVENT_REDRAW;
+    }
     if (switch_key(code)) continue;
     switch (code) {
       case KEY_TAB:

@@ -64,6 +64,8 @@ bool item_holds_hover_hilite(const DrawingItem* item);
 uint8_t hover_shape_of_hit();
 // The crosshair's pixel follows the cursor point.
 void place_crosshair_on_cursor();
+// The readers of the drawing commands; with a repaint pending, an input goes back to be read
+// after it and EVENT_REDRAW is answered first.
 EventCode next_editor_event();
 EventCode next_editor_event_hover();
 

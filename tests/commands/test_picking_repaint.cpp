@@ -1,11 +1,13 @@
-// The Drawing page's loops that pick items with the pointer, with the window uncovered on the way:
-// the window system asks for a repaint right before one of the user's clicks or keys, in the same
-// pump, and the loop ends with what the same clicks and keys give with no repaint. Each click is
-// the hand's: a move to the item's pixel, then the press and release there, so that the item is
-// found under the pointer as the hover search finds it. Items lie at seeded places.
+// The Drawing page's loops that pick items, points and drags with the pointer, with the window
+// uncovered on the way: the window system asks for a repaint right before one of the user's
+// clicks, moves or keys, in the same pump, and the loop ends with what the same input gives with
+// no repaint. Each click is the hand's: a move to the item's pixel, then the press and release
+// there, so that the item is found under the pointer as the hover search finds it. Items lie at
+// seeded places.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -18,9 +20,13 @@
 #include "commands/machining_commands.h"
 #include "commands/machining_order_mode.h"
 #include "commands/machining_pickers.h"
+#include "commands/node_edit_session.h"
+#include "commands/offset_command.h"
+#include "commands/tool_diameter_mode.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/pick_prompts.h"
+#include "editor/point_picking.h"
 #include "editor/selection_mode.h"
 #include "editor/undo_store.h"
 #include "editor/view_state.h"
@@ -40,11 +46,18 @@ namespace {
 
 constexpr float RADIUS = 1.5f;
 
-// One input of the user: a click at a pixel, or a key.
+int pixel_x(float x) { return static_cast<int>((x + 5.0f) * 10.0f); }
+int pixel_y(float y) { return g_view.area_top + static_cast<int>((40.0f - y) * 10.0f); }
+
+// One input of the user: a click at a pixel, a move there, or a key.
 struct Input {
-  int x = 0, y = 0;  // the click's pixel
-  int vk = 0;        // a key instead, when not 0
+  int x = 0, y = 0;        // the click's pixel
+  int vk = 0;              // a key instead, when not 0
+  bool move_only = false;  // the hand moves there and presses nothing
 };
+
+Input click_on(PointF p) { return {pixel_x(p.x), pixel_y(p.y), 0, false}; }
+Input move_to(PointF p) { return {pixel_x(p.x), pixel_y(p.y), 0, true}; }
 
 // A picking loop: what it is given, the inputs that drive it, and what it ends with.
 struct Loop {
@@ -53,7 +66,20 @@ struct Loop {
   std::function<std::vector<int>(std::vector<DrawingItem*>&)> clicks;  // items clicked, in turn
   std::function<int()> run;                                    // the command; its answer
   std::vector<int> keys = {};  // keys after the clicks, before the Esc that ends the loop
+  // Clicks and moves anywhere, after the clicks on items and before the keys.
+  std::function<std::vector<Input>(std::vector<DrawingItem*>&)> places = {};
 };
+
+// Sets the item's block to another group, order and tool.
+void give(DrawingItem* item, int group, int order, int tool) {
+  CamParams p;
+  get_block_cam(item_block(item), &p);
+  p.machining_group = static_cast<int16_t>(group);
+  p.machining_order = static_cast<int16_t>(order);
+  p.finishing.tool_number = test_tool_number(static_cast<int16_t>(tool));
+  p.finishing.cut_depth = 0.1f * static_cast<float>(tool);
+  put_block_cam(item_block(item), p);
+}
 
 class PickingRepaintTest : public MachiningPickFixture {
  protected:
@@ -69,9 +95,6 @@ class PickingRepaintTest : public MachiningPickFixture {
     reset_selection_mode();
     MachiningPickFixture::TearDown();
   }
-
-  static int pixel_x(float x) { return static_cast<int>((x + 5.0f) * 10.0f); }
-  static int pixel_y(float y) { return g_view.area_top + static_cast<int>((40.0f - y) * 10.0f); }
 
   // A machined circle at a place of its own: a contour of the group and tool, at an order.
   static DrawingItem* circle(PointF c, int group, int order, int tool) {
@@ -118,18 +141,31 @@ class PickingRepaintTest : public MachiningPickFixture {
           << " cam " << cam << " op " << int(p.operation) << " group " << p.machining_group
           << " order " << p.machining_order << " tool " << p.finishing.tool_number.value()
           << " depth " << p.finishing.cut_depth << "\n";
+      for (int32_t k = 0; k <= item_link_count(it); ++k)
+        out << "  node " << item_nodes(it)[k].point.x << " " << item_nodes(it)[k].point.y << "\n";
     }
     return out.str();
   }
 
-  // The hand's click at (x, y): the mouse goes there (from where the program last read it, as a
-  // hand follows the pointer it sees), then presses and lets go.
+  // Where the mouse is when the pointer is at (x, y): the hand follows the pointer it sees, from
+  // where the program last read it.
+  static void mouse_place(int x, int y, int* mouse_x, int* mouse_y) {
+    *mouse_x = g_pointer.reference_x + x - g_pointer.wanted_x;
+    *mouse_y = g_pointer.reference_y + y - g_pointer.wanted_y;
+  }
+  // The hand's click at (x, y): the mouse goes there, then presses and lets go.
   static void click_at(int x, int y) {
-    const int mouse_x = g_pointer.reference_x + x - g_pointer.wanted_x;
-    const int mouse_y = g_pointer.reference_y + y - g_pointer.wanted_y;
+    int mouse_x = 0, mouse_y = 0;
+    mouse_place(x, y, &mouse_x, &mouse_y);
     headless_inject_mouse_move(mouse_x, mouse_y);
     headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, mouse_x, mouse_y);
     headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, mouse_x, mouse_y);
+  }
+  // The hand's move to (x, y) alone.
+  static void move_at(int x, int y) {
+    int mouse_x = 0, mouse_y = 0;
+    mouse_place(x, y, &mouse_x, &mouse_y);
+    headless_inject_mouse_move(mouse_x, mouse_y);
   }
 
   // Runs the loop on a fresh drawing at the seed's places, with a repaint asked for in the same
@@ -154,6 +190,9 @@ class PickingRepaintTest : public MachiningPickFixture {
       const LinkRecord* r = item_nodes(items[static_cast<size_t>(k)]);
       script.push_back({pixel_x(r[0].point.x), pixel_y(r[0].point.y), 0});
     }
+    if (loop.places) {
+      for (const Input& in : loop.places(items)) script.push_back(in);
+    }
     for (int vk : loop.keys) script.push_back({0, 0, vk});
     script.push_back({0, 0, VK_ESCAPE});
     *inputs = static_cast<int>(script.size());
@@ -162,6 +201,7 @@ class PickingRepaintTest : public MachiningPickFixture {
       g_typist.steps.push_back([in, k, repaint_before] {
         if (k == repaint_before) headless_inject_expose();
         if (in.vk != 0) headless_inject_keystroke(in.vk, 0);
+        else if (in.move_only) move_at(in.x, in.y);
         else click_at(in.x, in.y);
       });
       // The hand's pause after it: the loop reads the input and the ticks go by.
@@ -177,55 +217,154 @@ class PickingRepaintTest : public MachiningPickFixture {
     g_lists.current = LineList{};
     return state;
   }
+
+  // The item furthest left: a mode's panel stands at the right of the screen.
+  static int leftmost(const std::vector<DrawingItem*>& items) {
+    size_t best = 0;
+    for (size_t k = 1; k < items.size(); ++k)
+      if (item_nodes(items[k])[0].point.x < item_nodes(items[best])[0].point.x) best = k;
+    return static_cast<int>(best);
+  }
+
+  // A point a pick gave, in hundredths of a unit, as one number.
+  static int point_answer(PointF p) {
+    return static_cast<int>(std::lround(p.x * 100.0f)) * 100000 +
+           static_cast<int>(std::lround(p.y * 100.0f));
+  }
+
+  // A line of 4 units in a cell of the grid that holds no circle, as the newest item.
+  static void add_line_in_free_cell(const std::vector<DrawingItem*>& items) {
+    for (int cell = 0; cell < 15; ++cell) {
+      const PointF corner = {3.0f + 8.0f * static_cast<float>(cell % 5),
+                             6.0f + 10.0f * static_cast<float>(cell / 5)};
+      const bool taken = std::any_of(items.begin(), items.end(), [corner](DrawingItem* it) {
+        const PointF c = item_nodes(it)[0].centre;
+        return c.x >= corner.x && c.x < corner.x + 3.0f && c.y >= corner.y && c.y < corner.y + 3.0f;
+      });
+      if (taken) continue;
+      DrawingItem* line = add_polyline({corner, {corner.x + 4.0f, corner.y}});
+      set_item_id(line, ++g_job_settings.item_id_counter);
+      return;
+    }
+  }
+
+  // The node editor started on the item's node, as a press on it starts it.
+  static void start_on_node(DrawingItem* item, int32_t node) {
+    HoverState& h = g_hover;
+    h.hover_item = item;
+    h.link_index = node;
+    h.hover_link = item_nodes(item) + node;
+    h.pick_kind = PICK_START_NODE;
+    h.point_selector = PICK_POINT_NODE;
+    h.cursor_point = h.raw_cursor_point = h.previous_cursor_point = item_nodes(item)[node].point;
+  }
+
+  static const std::vector<Loop>& loops() {
+    static const std::vector<Loop> table = {
+        {"copy machining settings to the items clicked",
+         [](std::vector<DrawingItem*>& it) {
+           give(it[0], 7, 1, 3);
+           for (size_t k = 1; k < it.size(); ++k) give(it[k], 2, static_cast<int>(k), 1);
+         },
+         [](std::vector<DrawingItem*>&) { return std::vector<int>{0, 1, 3, 4}; },
+         [] { return copy_cam_to_picked(); }},
+        {"make the items clicked drawing aids",
+         [](std::vector<DrawingItem*>&) {},
+         [](std::vector<DrawingItem*>&) { return std::vector<int>{2, 0, 4}; },
+         [] { return mark_drawing_aids(); }},
+        {"number the items clicked in their group",
+         [](std::vector<DrawingItem*>& it) {
+           for (size_t k = 0; k < it.size(); ++k) give(it[k], 20, static_cast<int>(k + 1), 1);
+         },
+         [](std::vector<DrawingItem*>&) { return std::vector<int>{4, 1, 3, 0}; },
+         [] { return machining_order_command(0); }},
+        // A prompt that takes one item: its answer is the item's id.
+        {"pick the item to make an array of",
+         [](std::vector<DrawingItem*>&) {},
+         [](std::vector<DrawingItem*>&) { return std::vector<int>{2}; },
+         [] {
+           const int picked = pick_item(VERB_ARRAY);
+           return picked == 0 && g_hover.hover_item != nullptr ? item_id(g_hover.hover_item) : -1;
+         }},
+        // Leaving the mode lets the selection go: Del shows what was selected.
+        {"select the items clicked and delete them",
+         [](std::vector<DrawingItem*>&) {},
+         [](std::vector<DrawingItem*>&) { return std::vector<int>{3, 1, 4}; },
+         [] { return selection_mode(1); },
+         {VK_DELETE}},
+        // A point picked on the drawing: a click on a node takes the node itself.
+        {"pick a point",
+         [](std::vector<DrawingItem*>&) {},
+         [](std::vector<DrawingItem*>&) { return std::vector<int>{2}; },
+         [] {
+           return pick_point() == PICK_POINT_TAKEN ? point_answer(g_point_picking.picked_point)
+                                                   : -1;
+         }},
+        // A node dragged away and put down by a click: the line's end goes where the click was.
+        {"drag a node of a line",
+         [](std::vector<DrawingItem*>& it) { add_line_in_free_cell(it); },
+         [](std::vector<DrawingItem*>&) { return std::vector<int>{}; },
+         [] {
+           start_on_node(g_lists.current.last, 1);
+           return node_edit_session(802);
+         },
+         {},
+         [](std::vector<DrawingItem*>&) {
+           const PointF end = item_nodes(g_lists.current.last)[1].point;
+           return std::vector<Input>{move_to({end.x, end.y + 1.5f}),
+                                     click_on({end.x + 1.0f, end.y + 3.0f})};
+         }},
+        // The tool's diameter dragged away from a circle and taken by the click that ends the drag.
+        {"drag a tool's diameter",
+         [](std::vector<DrawingItem*>&) {},
+         [](std::vector<DrawingItem*>& it) { return std::vector<int>{leftmost(it)}; },
+         [] {
+           reset_tool_diameter_mode();
+           check_tool_diameters();
+           clear_tool_path();
+           return static_cast<int>(std::lround(g_tool_diameter_mode.diameter * 1000.0f));
+         },
+         {},
+         [](std::vector<DrawingItem*>& it) {
+           const PointF node = item_nodes(it[static_cast<size_t>(leftmost(it))])[0].point;
+           return std::vector<Input>{move_to({node.x, node.y - 1.0f}),
+                                     move_to({node.x, node.y - 2.0f}),
+                                     click_on({node.x, node.y - 2.0f})};
+         }},
+        // An offset dragged away from a circle, kept by a click.
+        {"drag an offset",
+         [](std::vector<DrawingItem*>&) {},
+         [](std::vector<DrawingItem*>&) { return std::vector<int>{1}; },
+         [] {
+           reset_offset_state();
+           g_offset.cam_type = false;
+           return offset_command();
+         },
+         {},
+         [](std::vector<DrawingItem*>& it) {
+           const PointF node = item_nodes(it[1])[0].point;
+           return std::vector<Input>{move_to({node.x, node.y - 1.0f}),
+                                     click_on({node.x, node.y - 2.5f})};
+         }},
+        // An offset by value to the side clicked: inside the circle.
+        {"offset by value to the side clicked",
+         [](std::vector<DrawingItem*>&) {},
+         [](std::vector<DrawingItem*>&) { return std::vector<int>{3}; },
+         [] {
+           reset_offset_state();
+           g_offset.by_value = true;
+           g_offset.cam_type = false;
+           g_offset.value = 0.5f;
+           return offset_command();
+         },
+         {},
+         [](std::vector<DrawingItem*>& it) {
+           return std::vector<Input>{click_on(item_nodes(it[3])[0].centre)};
+         }},
+    };
+    return table;
+  }
 };
-
-// Sets the item's block to another group, order and tool.
-void give(DrawingItem* item, int group, int order, int tool) {
-  CamParams p;
-  get_block_cam(item_block(item), &p);
-  p.machining_group = static_cast<int16_t>(group);
-  p.machining_order = static_cast<int16_t>(order);
-  p.finishing.tool_number = test_tool_number(static_cast<int16_t>(tool));
-  p.finishing.cut_depth = 0.1f * static_cast<float>(tool);
-  put_block_cam(item_block(item), p);
-}
-
-const std::vector<Loop>& loops() {
-  static const std::vector<Loop> table = {
-      {"copy machining settings to the items clicked",
-       [](std::vector<DrawingItem*>& it) {
-         give(it[0], 7, 1, 3);
-         for (size_t k = 1; k < it.size(); ++k) give(it[k], 2, static_cast<int>(k), 1);
-       },
-       [](std::vector<DrawingItem*>&) { return std::vector<int>{0, 1, 3, 4}; },
-       [] { return copy_cam_to_picked(); }},
-      {"make the items clicked drawing aids",
-       [](std::vector<DrawingItem*>&) {},
-       [](std::vector<DrawingItem*>&) { return std::vector<int>{2, 0, 4}; },
-       [] { return mark_drawing_aids(); }},
-      {"number the items clicked in their group",
-       [](std::vector<DrawingItem*>& it) {
-         for (size_t k = 0; k < it.size(); ++k) give(it[k], 20, static_cast<int>(k + 1), 1);
-       },
-       [](std::vector<DrawingItem*>&) { return std::vector<int>{4, 1, 3, 0}; },
-       [] { return machining_order_command(0); }},
-      // A prompt that takes one item: its answer is the item's id.
-      {"pick the item to make an array of",
-       [](std::vector<DrawingItem*>&) {},
-       [](std::vector<DrawingItem*>&) { return std::vector<int>{2}; },
-       [] {
-         const int picked = pick_item(VERB_ARRAY);
-         return picked == 0 && g_hover.hover_item != nullptr ? item_id(g_hover.hover_item) : -1;
-       }},
-      // Leaving the mode lets the selection go: Del shows what was selected.
-      {"select the items clicked and delete them",
-       [](std::vector<DrawingItem*>&) {},
-       [](std::vector<DrawingItem*>&) { return std::vector<int>{3, 1, 4}; },
-       [] { return selection_mode(1); },
-       {VK_DELETE}},
-  };
-  return table;
-}
 
 // Every loop, with a repaint before each of its inputs in turn (at other seeded places with
 // BRENVIK_FULL_SWEEPS=1; BRENVIK_REPAINT_SEED picks the first), ends as it does with none.

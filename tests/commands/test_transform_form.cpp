@@ -85,6 +85,30 @@ TEST_F(TransformForm, HelpMeRunsTheTourUntilAKeyOrEsc) {
   }
 }
 
+// The window asks for a repaint during the tour, with a key or on its own: the tour stands and
+// the key acts on it as with no repaint; every box shows, in order, and the form goes on.
+TEST_F(TransformForm, ARepaintDuringTheTourLeavesEveryKeyToTheTour) {
+  struct Case {
+    int box;     // the box the repaint comes at
+    bool alone;  // before the key, in a pump of its own
+  };
+  const Case cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {4, false},
+                        {0, true},  {2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.box) + (c.alone ? " alone" : " with the key"));
+    start_typist();
+    std::vector<std::string> seen;
+    click_control(VALUE_ID_HELP);
+    typist_answer_tour(5, &seen, c.box, c.alone);
+    then([] { EXPECT_EQ(g_popups.current, nullptr) << "the tour's box is closed"; });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(value_transform_form(TRANSFORM_LINE), TRANSFORM_CANCELLED);
+    pump_set_idle_handler(nullptr);
+    ASSERT_EQ(static_cast<int>(seen.size()), 5);
+    expect_tour_texts(seen);
+  }
+}
+
 // At its first display the transform form glides the pointer into its panel as the value forms do.
 TEST_F(TransformForm, ThePointerGlidesIntoThePanelFromTheDrawing) {
   for (const PanelGlideCase& c : panel_glide_cases()) {

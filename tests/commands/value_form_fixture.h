@@ -99,19 +99,32 @@ inline bool message_area_shows(const std::string& wanted, FaceRole role) {
 
 // Answers the "Help me!" tour of an open form: each box, once up, is noted in `seen` and closed
 // by a typed key; after `keys` boxes the next one is closed by Esc instead (keys 5: none is).
-inline void typist_answer_tour(int keys, std::vector<std::string>* seen) {
+// The window asks for a repaint at box `repaint_at` (-1: at none): in the same pump as the key,
+// or first on its own, the key following after the program has waited.
+inline void typist_answer_tour(int keys, std::vector<std::string>* seen, int repaint_at = -1,
+                               bool repaint_alone = false) {
   for (int k = 0; k < 5 && k <= keys; ++k) {
     const int vk = k < keys ? 0 : VK_ESCAPE;
+    const bool repaint = k == repaint_at;
+    const std::function<void()> answer = [vk, seen] {
+      seen->push_back(g_message_box.last_text);
+      if (vk == VK_ESCAPE) headless_inject_keystroke(vk, 0);
+      else headless_inject_text(" ");  // any typed key
+    };
     // The next box is up once its text differs from the last one seen.
     g_typist.steps.push_back(typist_step_when(
         [seen] {
           return g_popups.current != nullptr &&
                  (seen->empty() || g_message_box.last_text != seen->back());
         },
-        [vk, seen] {
-          seen->push_back(g_message_box.last_text);
-          if (vk == VK_ESCAPE) headless_inject_keystroke(vk, 0);
-          else headless_inject_text(" ");  // any typed key
+        [repaint, repaint_alone, answer] {
+          if (repaint) headless_inject_expose();
+          if (!repaint || !repaint_alone) {
+            answer();
+            return;
+          }
+          g_typist.steps.push_front(answer);
+          g_typist.steps.push_front([] { headless_advance_clock(500); });
         }));
   }
 }

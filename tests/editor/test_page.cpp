@@ -275,6 +275,39 @@ TEST_F(PageTest, AKeyThatEndsTheHoverSearchIsReturnedAndStaysForTheReader) {
   EXPECT_EQ(next_editor_event(), 579);
 }
 
+// A key read while a repaint is pending is not handed over with it, by either reader: the
+// reader answers EVENT_REDRAW and reads the key next, once the loop has drawn, whether the loop
+// cleared the redraw level or left it set.
+TEST_F(PageTest, BothReadersAnswerARepaintBeforeTheKeyReadWithIt) {
+  struct Case {
+    const char* name;
+    EventCode (*read)();
+    bool loop_clears_level;
+  };
+  const Case cases[] = {
+      {"points and drags, level cleared", next_editor_event, true},
+      {"points and drags, level left", next_editor_event, false},
+      {"items, links and nodes, level cleared", next_editor_event_hover, true},
+      {"items, links and nodes, level left", next_editor_event_hover, false},
+  };
+  set_view(50.0f, 0.0f, 10.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rest_at(300, 300);
+    drain();
+    g_form.redraw_level = 1;
+    push_input_code('k');
+    const EventCode first = c.read();
+    EXPECT_EQ(first, EVENT_REDRAW);
+    EXPECT_EQ(pending_input_count(), 1) << "the key waits";
+    if (c.loop_clears_level) g_form.redraw_level = 0;
+    if (first == EVENT_REDRAW) {
+      EXPECT_EQ(c.read(), 'k');
+    }
+    g_form.redraw_level = 0;
+  }
+}
+
 TEST_F(PageTest, ThePointerAtTheLeftEdgePansLeftByAFifth) {
   set_view(50.0f, 0.0f, 10.0f);
   rest_at(100, 300);
