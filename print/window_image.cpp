@@ -83,26 +83,19 @@ struct OneBitColours {
 };
 
 // The one packer of one-bit rows: eight pixels to a byte from the left, 1 where a pixel is not
-// the first colour. The row's pixel x is source[x], or source[columns[x]] in a band resampled.
-// False, the row left half packed, at a third colour.
-bool pack_row_one_bit(const uint32_t* source, const int32_t* columns, int32_t width,
-                      OneBitColours* colours, uint8_t* row) {
+// the first colour. False, the row left half packed, at a third colour.
+bool pack_row_one_bit(const uint32_t* source, int32_t width, OneBitColours* colours,
+                      uint8_t* row) {
   const uint32_t first = colours->first;
   const int32_t whole = width & ~7;
-  uint32_t gathered[8];
   for (int32_t x = 0; x < whole; x += 8) {
-    const uint32_t* eight = gathered;
-    if (columns == nullptr) {
-      // Runs of one colour (the paper between the lines) sixteen pixels at a time.
-      while (x + 16 <= whole && sixteen_are(source + x, first)) {
-        row[x >> 3] = row[(x >> 3) + 1] = 0;
-        x += 16;
-      }
-      if (x >= whole) break;
-      eight = source + x;
-    } else {
-      for (int32_t k = 0; k < 8; ++k) gathered[k] = source[columns[x + k]];
+    // Runs of one colour (the paper between the lines) sixteen pixels at a time.
+    while (x + 16 <= whole && sixteen_are(source + x, first)) {
+      row[x >> 3] = row[(x >> 3) + 1] = 0;
+      x += 16;
     }
+    if (x >= whole) break;
+    const uint32_t* eight = source + x;
     unsigned is_first = 0, is_second = 0;
     compare_eight(eight, first, colours->second, &is_first, &is_second);
     if (((is_first | is_second) & 0xFFu) != 0xFFu) {
@@ -119,7 +112,7 @@ bool pack_row_one_bit(const uint32_t* source, const int32_t* columns, int32_t wi
   if (whole < width) {
     uint8_t byte = 0;
     for (int32_t x = whole; x < width; ++x) {
-      const uint32_t colour = (columns == nullptr ? source[x] : source[columns[x]]) & COLOUR_BITS;
+      const uint32_t colour = source[x] & COLOUR_BITS;
       if (colour == first) continue;
       if (!colours->two) {
         colours->second = colour;
@@ -165,7 +158,7 @@ bool pack_inked_row(const BandPixels& band, int32_t r, int32_t width, OneBitColo
   const int64_t map_y = static_cast<int64_t>(band.ink_top) + r;
   const int64_t left = band.ink_left;
   if (map_y < 0 || map_y >= map.height || left < 0)
-    return pack_row_one_bit(source, nullptr, width, colours, row);
+    return pack_row_one_bit(source, width, colours, row);
   const uint64_t* marks = map.marks.data() + map.words_per_row * static_cast<size_t>(map_y);
   if (left + width <= map.width &&
       std::all_of(marks, marks + map.words_per_row, [](uint64_t word) { return word == 0; }))
@@ -189,35 +182,11 @@ bool pack_inked_row(const BandPixels& band, int32_t r, int32_t width, OneBitColo
     // The drawn runs from the first one.
     while (end < width && !blank_at(end)) end = run_end(end);
     const int32_t drawn_end = std::min<int32_t>(width, (static_cast<int32_t>(end) + 7) & ~7);
-    if (!pack_row_one_bit(source + blank_end, nullptr, drawn_end - blank_end, colours,
+    if (!pack_row_one_bit(source + blank_end, drawn_end - blank_end, colours,
                           row + (blank_end >> 3)))
       return false;
     x = drawn_end;
   }
-  return true;
-}
-
-// A band read pixel for pixel that holds at most two colours, packed a bit a pixel in one pass.
-// False, and the band left to the general packing, at a third colour.
-bool pack_two_colours(const BandPixels& band, PackedBand* out) {
-  OneBitColours colours;
-  colours.first = colours.second = band.pixels[0] & COLOUR_BITS;
-  const size_t stride = row_bytes(out->width, 1);
-  out->bits.resize(stride * static_cast<size_t>(out->height));
-  for (int32_t r = 0; r < out->height; ++r) {
-    const uint32_t* source = band.pixels + band.stride * static_cast<size_t>(r);
-    uint8_t* row = out->bits.data() + stride * static_cast<size_t>(r);
-    const bool packed = band.ink != nullptr
-                            ? pack_inked_row(band, r, out->width, &colours, row)
-                            : pack_row_one_bit(source, nullptr, out->width, &colours, row);
-    if (!packed) return false;
-    // The row's padding stays clear.
-    const size_t used = (static_cast<size_t>(out->width) + 7) / 8;
-    std::fill(row + used, row + stride, uint8_t{0});
-  }
-  out->bits_per_pixel = 1;
-  out->palette.assign(1, colours.first);
-  if (colours.two) out->palette.push_back(colours.second);
   return true;
 }
 
@@ -254,24 +223,38 @@ void clear_packed_rows(uint32_t* pixels, size_t stride, int32_t rows, int32_t co
   }
 }
 
-// ---- A band packed from strips of its rows ----
+// ---- A band's colours ----
 
-// The band's colours in order of first appearance, at most MOST_COLOURS_COUNTED of them: the
-// palette index of a colour met before, or of one added; -1 past the last that is counted.
-int strip_colour_index(BandStripPacking* p, uint32_t colour) {
-  const auto [at, added] = p->index_of.try_emplace(colour, static_cast<int>(p->colours.size()));
+// The palette index of a colour met before, or of one added; -1 past the last that is counted.
+int band_colour_index(BandColours* counted, uint32_t colour) {
+  const auto [at, added] =
+      counted->index_of.try_emplace(colour, static_cast<int>(counted->list.size()));
   if (!added) return at->second;
-  if (static_cast<int>(p->colours.size()) >= MOST_COLOURS_COUNTED) {
-    p->index_of.erase(at);
+  if (static_cast<int>(counted->list.size()) >= MOST_COLOURS_COUNTED) {
+    counted->index_of.erase(at);
     return -1;
   }
-  p->colours.push_back(colour);
+  counted->list.push_back(colour);
   return at->second;
 }
 
-bool strip_colours_all_counted(const BandStripPacking& p) {
-  return static_cast<int>(p.colours.size()) >= MOST_COLOURS_COUNTED;
+bool band_colours_all_counted(const BandColours& counted) {
+  return static_cast<int>(counted.list.size()) >= MOST_COLOURS_COUNTED;
 }
+
+// Counts the colours of `width` pixels of a row. A band is mostly runs of one colour (the paper
+// between the lines): a pixel like the one before it is no new colour, and needs no look-up.
+void count_row_colours(BandColours* counted, const uint32_t* row, int32_t width) {
+  uint32_t previous = 0;
+  for (int32_t x = 0; x < width && !band_colours_all_counted(*counted); ++x) {
+    const uint32_t colour = row[x] & COLOUR_BITS;
+    if (x > 0 && colour == previous) continue;
+    previous = colour;
+    band_colour_index(counted, colour);
+  }
+}
+
+// ---- A band packed from strips of its rows ----
 
 // The colour of packed pixel (x, y) of a row packed so far.
 uint32_t strip_packed_colour(const BandStripPacking& p, int32_t x, int32_t y) {
@@ -279,7 +262,7 @@ uint32_t strip_packed_colour(const BandStripPacking& p, int32_t x, int32_t y) {
   const size_t stride = row_bytes(out.width, p.bits_per_pixel);
   const uint8_t* row = out.bits.data() + stride * static_cast<size_t>(y);
   if (p.bits_per_pixel == 1) return ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0 ? p.second : p.first;
-  if (p.bits_per_pixel == 8) return p.colours[row[x]];
+  if (p.bits_per_pixel == 8) return p.colours.list[row[x]];
   const uint8_t* b = row + 3 * static_cast<size_t>(x);
   return static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[1]) << 8 | b[0];
 }
@@ -302,7 +285,7 @@ void turn_strip_rows(BandStripPacking* p, int32_t rows, int bits) {
     uint8_t* row = p->spare.data() + stride * static_cast<size_t>(y);
     for (int32_t x = 0; x < out.width; ++x) {
       const uint32_t colour = strip_packed_colour(from, x, y);
-      if (bits == 8) row[x] = static_cast<uint8_t>(p->index_of.find(colour)->second);
+      if (bits == 8) row[x] = static_cast<uint8_t>(p->colours.index_of.find(colour)->second);
       else put_true_colour(row, x, colour);
     }
   }
@@ -317,8 +300,8 @@ void leave_one_bit(BandStripPacking* p, int32_t row) {
   const PackedBand& out = *p->out;
   const size_t stride = row_bytes(out.width, 1);
   const int32_t past = p->band_width - out.width;
-  p->colours.clear();
-  p->index_of.clear();
+  p->colours.list.clear();
+  p->colours.index_of.clear();
   bool first_counted = false, second_counted = !p->two;
   for (int32_t y = 0; y < row; ++y) {
     if (!first_counted || !second_counted) {
@@ -331,47 +314,93 @@ void leave_one_bit(BandStripPacking* p, int32_t row) {
         if (at < 0) at = x;
       }
       const bool second_first = second_at >= 0 && (first_at < 0 || second_at < first_at);
-      if (second_first) strip_colour_index(p, p->second);
-      if (first_at >= 0) strip_colour_index(p, p->first);
-      if (second_at >= 0 && !second_first) strip_colour_index(p, p->second);
+      if (second_first) band_colour_index(&p->colours, p->second);
+      if (first_at >= 0) band_colour_index(&p->colours, p->first);
+      if (second_at >= 0 && !second_first) band_colour_index(&p->colours, p->second);
       first_counted = first_counted || first_at >= 0;
       second_counted = second_counted || second_at >= 0;
     }
-    for (int32_t k = 0; k < past; ++k)
-      strip_colour_index(p, p->past_columns[static_cast<size_t>(y) * past + k]);
+    count_row_colours(&p->colours, p->past_columns.data() + static_cast<size_t>(y) * past, past);
   }
-  turn_strip_rows(p, row, strip_colours_all_counted(*p) ? 24 : 8);
+  turn_strip_rows(p, row, band_colours_all_counted(p->colours) ? 24 : 8);
 }
 
-// Counts the colours of a band row, read whole, then packs its packed columns (when it is one of
-// the packed rows) at the packing's depth past one bit.
-void pack_strip_row_past_one_bit(BandStripPacking* p, const uint32_t* source, int32_t y) {
+// The band row that packed row `r` takes.
+int32_t strip_source_row(const BandStripPacking& p, int32_t r) {
+  return std::min(static_cast<int32_t>(r * p.inverse_y), p.band_height - 1);
+}
+
+// Writes the next packed row past one bit, its pixel x being pixel(x).
+template <typename PixelOf>
+void pack_row_past_one_bit(BandStripPacking* p, PixelOf pixel) {
   PackedBand& out = *p->out;
-  uint32_t previous = 0;
-  for (int32_t x = 0; x < p->band_width && !strip_colours_all_counted(*p); ++x) {
-    const uint32_t colour = source[x] & COLOUR_BITS;
-    if (x > 0 && colour == previous) continue;
-    previous = colour;
-    strip_colour_index(p, colour);
-  }
-  if (p->bits_per_pixel == 8 && strip_colours_all_counted(*p)) turn_strip_rows(p, y, 24);
-  if (y >= out.height) return;
-  uint8_t* row = out.bits.data() + row_bytes(out.width, p->bits_per_pixel) * static_cast<size_t>(y);
-  uint32_t last = source[0] & COLOUR_BITS;
-  if (p->bits_per_pixel == 8) {
-    // Runs of one colour need no look-up.
-    uint8_t index = static_cast<uint8_t>(p->index_of.find(last)->second);
-    for (int32_t x = 0; x < out.width; ++x) {
-      const uint32_t colour = source[x] & COLOUR_BITS;
-      if (colour != last) {
-        last = colour;
-        index = static_cast<uint8_t>(p->index_of.find(colour)->second);
-      }
-      row[x] = index;
-    }
+  uint8_t* row = out.bits.data() +
+                 row_bytes(out.width, p->bits_per_pixel) * static_cast<size_t>(p->rows_packed);
+  ++p->rows_packed;
+  if (p->bits_per_pixel == 24) {
+    for (int32_t x = 0; x < out.width; ++x) put_true_colour(row, x, pixel(x));
     return;
   }
-  for (int32_t x = 0; x < out.width; ++x) put_true_colour(row, x, source[x] & COLOUR_BITS);
+  // Runs of one colour need no look-up.
+  uint32_t last = pixel(0);
+  uint8_t index = static_cast<uint8_t>(p->colours.index_of.find(last)->second);
+  for (int32_t x = 0; x < out.width; ++x) {
+    const uint32_t colour = pixel(x);
+    if (colour != last) {
+      last = colour;
+      index = static_cast<uint8_t>(p->colours.index_of.find(colour)->second);
+    }
+    row[x] = index;
+  }
+}
+
+// Counts the colours of band row y, read whole, then packs the packed rows that take it, at the
+// packing's depth past one bit.
+void pack_strip_row_past_one_bit(BandStripPacking* p, const uint32_t* source, int32_t y) {
+  if (p->bits_per_pixel == 8) {
+    count_row_colours(&p->colours, source, p->band_width);
+    if (band_colours_all_counted(p->colours)) turn_strip_rows(p, p->rows_packed, 24);
+  }
+  const int32_t* columns = p->source_x.data();
+  while (p->rows_packed < p->out->height && strip_source_row(*p, p->rows_packed) <= y) {
+    if (p->source_x.empty()) {
+      pack_row_past_one_bit(p, [source](int32_t x) { return source[x] & COLOUR_BITS; });
+    } else {
+      pack_row_past_one_bit(p, [source, columns](int32_t x) {
+        return source[columns[x]] & COLOUR_BITS;
+      });
+    }
+  }
+}
+
+// Palette indices of a byte each go into `bits` (1 or 4) each, row by row in place: a row's
+// packed bytes end before its bytes begin to be read for the next.
+void narrow_palette_indices(PackedBand* out, int bits) {
+  const size_t from = row_bytes(out->width, 8);
+  const size_t to = row_bytes(out->width, bits);
+  const int32_t per_byte = 8 / bits;
+  for (int32_t y = 0; y < out->height; ++y) {
+    const uint8_t* in = out->bits.data() + from * static_cast<size_t>(y);
+    uint8_t* row = out->bits.data() + to * static_cast<size_t>(y);
+    for (int32_t x = 0; x < out->width; x += per_byte) {
+      unsigned byte = 0;
+      for (int32_t k = 0; k < per_byte && x + k < out->width; ++k)
+        byte |= static_cast<unsigned>(in[x + k]) << (8 - bits * (k + 1));
+      row[x / per_byte] = static_cast<uint8_t>(byte);
+    }
+    std::fill(row + (static_cast<size_t>(out->width) * bits + 7) / 8, row + to, uint8_t{0});
+  }
+  out->bits.resize(to * static_cast<size_t>(out->height));
+}
+
+// The band read whole, packed as its one strip with the packing's memory.
+void pack_band_as_one_strip(BandStripPacking* packing, const BandPixels& band, int32_t width,
+                            int32_t height, long double inverse_x, long double inverse_y,
+                            bool true_colour, PackedBand* out) {
+  begin_band_strips(packing, band.width, band.height, width, height, out, inverse_x, inverse_y,
+                    true_colour);
+  pack_band_strip(packing, band);
+  end_band_strips(packing);
 }
 
 struct WindowPrintJob {
@@ -424,8 +453,9 @@ void pack_band_whole(WindowPrintJob* job, int32_t source_left, int32_t source_to
   if (job->paint != nullptr) job->paint(job->paint_object, &painted);
   const BandPixels pixels = painted_pixels(&painted, memory.band);
   PackedBand& out = memory.packed;
-  pack_band(pixels, std::max(tile_width, 1), std::max(tile_height, 1), job->inverse_x,
-            job->inverse_y, job->options.true_colour != 0, &out);
+  pack_band_as_one_strip(&memory.strips, pixels, std::max(tile_width, 1),
+                         std::max(tile_height, 1), job->inverse_x, job->inverse_y,
+                         job->options.true_colour != 0, &out);
   if (asked_back_blank(painted, pixels) && job->inverse_x == 1 && job->inverse_y == 1)
     clear_packed_band(painted.clear_after_reading, pixels, out, job->window->background);
 }
@@ -550,25 +580,10 @@ int for_each_print_tile(int32_t left, int32_t top, int32_t right, int32_t bottom
 }
 
 int count_band_colours(const BandPixels& band, std::vector<uint32_t>* colours) {
-  colours->clear();
-  std::unordered_map<uint32_t, int> seen;
-  // A band is mostly runs of one colour (the paper between the lines): a pixel like the one
-  // before it is no new colour, and needs no look-up.
-  uint32_t previous = 0;
-  bool any = false;
-  for (int32_t y = 0; y < band.height; ++y) {
-    const uint32_t* row = band.pixels + band.stride * static_cast<size_t>(y);
-    for (int32_t x = 0; x < band.width; ++x) {
-      const uint32_t colour = row[x] & 0xFFFFFFu;
-      if (any && colour == previous) continue;
-      any = true;
-      previous = colour;
-      if (seen.try_emplace(colour, 0).second) {
-        colours->push_back(colour);
-        if (static_cast<int>(colours->size()) >= MOST_COLOURS_COUNTED) return MOST_COLOURS_COUNTED;
-      }
-    }
-  }
+  BandColours counted;
+  for (int32_t y = 0; y < band.height && !band_colours_all_counted(counted); ++y)
+    count_row_colours(&counted, band.pixels + band.stride * static_cast<size_t>(y), band.width);
+  colours->swap(counted.list);
   return static_cast<int>(colours->size());
 }
 
@@ -587,25 +602,41 @@ void clear_packed_band(uint32_t* pixels, const BandPixels& band, const PackedBan
 }
 
 void begin_band_strips(BandStripPacking* packing, int32_t band_width, int32_t band_height,
-                       int32_t width, int32_t height, PackedBand* out) {
+                       int32_t width, int32_t height, PackedBand* out, long double inverse_x,
+                       long double inverse_y, bool true_colour) {
   BandStripPacking& p = *packing;
   p.band_width = band_width;
   p.band_height = band_height;
   p.rows_done = 0;
-  p.bits_per_pixel = 1;
+  p.rows_packed = 0;
+  p.inverse_y = inverse_y;
   p.first = p.second = 0;
   p.two = false;
-  p.colours.clear();
-  p.index_of.clear();
+  p.colours.list.clear();
+  p.colours.index_of.clear();
   p.out = out;
   // The output's memory is kept for the next band.
   out->palette.clear();
-  out->bits_per_pixel = 1;
   out->width = std::max(width, 1);
   out->height = std::max(height, 1);
-  out->bits.resize(row_bytes(out->width, 1) * static_cast<size_t>(out->height));
-  p.past_columns.resize(static_cast<size_t>(std::max(band_width - out->width, 0)) *
-                        static_cast<size_t>(out->height));
+  const bool pixel_for_pixel = inverse_x == 1 && inverse_y == 1 && band_width >= out->width &&
+                               band_height >= out->height;
+  p.bits_per_pixel = true_colour ? 24 : (pixel_for_pixel ? 1 : 8);
+  out->bits_per_pixel = p.bits_per_pixel;
+  const size_t bytes = row_bytes(out->width, p.bits_per_pixel) * static_cast<size_t>(out->height);
+  // A bit a pixel, every row is written whole; past it, each row but its padding.
+  if (p.bits_per_pixel == 1) out->bits.resize(bytes);
+  else out->bits.assign(bytes, 0);
+  p.past_columns.resize(pixel_for_pixel ? static_cast<size_t>(band_width - out->width) *
+                                              static_cast<size_t>(out->height)
+                                        : 0);
+  // The band column of every packed column, worked out once.
+  p.source_x.clear();
+  if (band_width >= 1 && (inverse_x != 1 || band_width < out->width)) {
+    p.source_x.resize(static_cast<size_t>(out->width));
+    for (int32_t x = 0; x < out->width; ++x)
+      p.source_x[x] = std::min(static_cast<int32_t>(x * inverse_x), band_width - 1);
+  }
 }
 
 void pack_band_strip(BandStripPacking* packing, const BandPixels& strip) {
@@ -613,6 +644,8 @@ void pack_band_strip(BandStripPacking* packing, const BandPixels& strip) {
   PackedBand& out = *p.out;
   const int32_t past = p.band_width - out.width;
   for (int32_t r = 0; r < strip.height && p.rows_done < p.band_height; ++r, ++p.rows_done) {
+    // A band without columns has no pixel to pack.
+    if (p.band_width < 1) continue;
     const int32_t y = p.rows_done;
     const uint32_t* source = strip.pixels + strip.stride * static_cast<size_t>(r);
     if (p.bits_per_pixel == 1) {
@@ -624,10 +657,11 @@ void pack_band_strip(BandStripPacking* packing, const BandPixels& strip) {
       uint8_t* row = out.bits.data() + stride * static_cast<size_t>(y);
       const bool packed = strip.ink != nullptr
                               ? pack_inked_row(strip, r, out.width, &colours, row)
-                              : pack_row_one_bit(source, nullptr, out.width, &colours, row);
+                              : pack_row_one_bit(source, out.width, &colours, row);
       if (packed) {
         p.second = colours.second;
         p.two = colours.two;
+        ++p.rows_packed;
         // The row's padding stays clear.
         std::fill(row + (static_cast<size_t>(out.width) + 7) / 8, row + stride, uint8_t{0});
         std::transform(source + out.width, source + p.band_width,
@@ -672,24 +706,14 @@ void end_band_strips(BandStripPacking* packing) {
     out.bits_per_pixel = 24;
     return;
   }
-  out.palette = p.colours;
-  out.bits_per_pixel = band_depth_for_colours(static_cast<int>(p.colours.size()));
-  if (out.bits_per_pixel != 4) return;
-  // Palette indices of a byte each go into half bytes, row by row in place: a row's half bytes
-  // end before its bytes begin to be read for the next.
-  const size_t from = row_bytes(out.width, 8);
-  const size_t to = row_bytes(out.width, 4);
-  for (int32_t y = 0; y < out.height; ++y) {
-    const uint8_t* in = out.bits.data() + from * static_cast<size_t>(y);
-    uint8_t* row = out.bits.data() + to * static_cast<size_t>(y);
-    for (int32_t x = 0; x < out.width; x += 2) {
-      const uint8_t high = in[x];
-      const uint8_t low = x + 1 < out.width ? in[x + 1] : 0;
-      row[x >> 1] = static_cast<uint8_t>(high << 4 | low);
-    }
-    std::fill(row + (static_cast<size_t>(out.width) + 1) / 2, row + to, uint8_t{0});
+  out.bits_per_pixel = band_depth_for_colours(static_cast<int>(p.colours.list.size()));
+  if (out.bits_per_pixel == 24) {
+    // No colour was read: a band without pixels goes out blank.
+    out.bits.assign(row_bytes(out.width, 24) * static_cast<size_t>(out.height), 0);
+    return;
   }
-  out.bits.resize(to * static_cast<size_t>(out.height));
+  out.palette = p.colours.list;
+  if (out.bits_per_pixel < 8) narrow_palette_indices(&out, out.bits_per_pixel);
 }
 
 int band_depth_for_colours(int colours) {
@@ -701,74 +725,8 @@ int band_depth_for_colours(int colours) {
 
 void pack_band(const BandPixels& band, int32_t width, int32_t height, long double inverse_x,
                long double inverse_y, bool true_colour, PackedBand* out) {
-  // The output's memory is kept for the next band.
-  out->palette.clear();
-  out->bits_per_pixel = 24;
-  out->width = std::max(width, 1);
-  out->height = std::max(height, 1);
-  const bool pixel_for_pixel = inverse_x == 1 && inverse_y == 1 && band.width >= out->width &&
-                               band.height >= out->height;
-  if (!true_colour && pixel_for_pixel && pack_two_colours(band, out)) return;
-  std::vector<uint32_t> colours;
-  const int count = true_colour ? 0 : count_band_colours(band, &colours);
-  out->bits_per_pixel = band_depth_for_colours(count);
-  if (out->bits_per_pixel != 24) out->palette = colours;
-  std::unordered_map<uint32_t, uint8_t> index_of;
-  for (size_t i = 0; i < out->palette.size(); ++i) index_of[out->palette[i]] = static_cast<uint8_t>(i);
-  const size_t stride = row_bytes(out->width, out->bits_per_pixel);
-  out->bits.assign(stride * out->height, 0);
-  if (band.width < 1 || band.height < 1) return;
-  // The source column of every output column, worked out once.
-  std::vector<int32_t> source_x(out->width);
-  for (int32_t x = 0; x < out->width; ++x) {
-    source_x[x] = std::min(static_cast<int32_t>(x * inverse_x), band.width - 1);
-  }
-  if (out->bits_per_pixel == 1) {
-    // Two colours at most, both counted: the packer meets no third.
-    OneBitColours colours;
-    colours.first = colours.second = out->palette.empty() ? 0 : out->palette[0];
-    if (out->palette.size() > 1) {
-      colours.second = out->palette[1];
-      colours.two = true;
-    }
-    bool identity = true;
-    for (int32_t x = 0; x < out->width && identity; ++x) identity = source_x[x] == x;
-    for (int32_t r = 0; r < out->height; ++r) {
-      const int32_t sy = std::min(static_cast<int32_t>(r * inverse_y), band.height - 1);
-      const uint32_t* source = band.pixels + static_cast<size_t>(sy) * band.stride;
-      pack_row_one_bit(source, identity ? nullptr : source_x.data(), out->width, &colours,
-                       out->bits.data() + stride * r);
-    }
-    return;
-  }
-  // The palette index of the last colour looked up: runs of one colour need no look-up.
-  uint32_t last_colour = out->palette.empty() ? 0 : out->palette[0];
-  uint8_t last_index = 0;
-  const auto index = [&](uint32_t colour) {
-    if (colour != last_colour) {
-      last_colour = colour;
-      last_index = index_of[colour];
-    }
-    return last_index;
-  };
-  for (int32_t r = 0; r < out->height; ++r) {
-    const int32_t sy = std::min(static_cast<int32_t>(r * inverse_y), band.height - 1);
-    const uint32_t* source = band.pixels + static_cast<size_t>(sy) * band.stride;
-    uint8_t* row = out->bits.data() + stride * r;
-    for (int32_t x = 0; x < out->width; ++x) {
-      const uint32_t colour = source[source_x[x]] & 0xFFFFFFu;
-      switch (out->bits_per_pixel) {
-        case 4:
-          row[x >> 1] |= static_cast<uint8_t>((x & 1) ? index(colour) : index(colour) << 4);
-          break;
-        case 8: row[x] = index(colour); break;
-        default:
-          row[3 * x] = static_cast<uint8_t>(colour);
-          row[3 * x + 1] = static_cast<uint8_t>(colour >> 8);
-          row[3 * x + 2] = static_cast<uint8_t>(colour >> 16);
-      }
-    }
-  }
+  BandStripPacking packing;
+  pack_band_as_one_strip(&packing, band, width, height, inverse_x, inverse_y, true_colour, out);
 }
 
 int print_window_image(const PrintableWindow* window, PrintJob* printer, int x, int y, int width,

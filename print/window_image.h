@@ -158,24 +158,37 @@ struct PackedBand {
   std::vector<uint32_t> palette;   // the band's colours in order of first appearance (not 24)
   std::vector<uint8_t> bits;       // rows top first, padded to 4 bytes
 };
-// A band packed pixel for pixel from strips of its rows, top first, each read as it is painted:
-// the packed band is the one pack_band makes of the whole band, its colours counted over the
-// whole band (its columns and rows past the packed ones among them). Two colours go a bit a
-// pixel as they come; at a third the rows packed so far are turned into palette indices, and
-// into 24-bit colours past 256 colours.
+// A band's distinct colours in order of first appearance, at most 257 collected: one more than
+// a palette holds says the band needs 24 bits.
+struct BandColours {
+  std::vector<uint32_t> list;
+  std::unordered_map<uint32_t, int> index_of;  // each colour's place in `list`
+};
+
+// A band packed from strips of its rows, top first, each read as it is painted; a band read whole
+// is packed as one strip. Packed pixel (x, y) is band pixel (trunc(x * inverse_x),
+// trunc(y * inverse_y)), or the band's last column or row where that lies past it. The band's
+// colours are counted over the whole band (its columns and rows past the packed ones among
+// them), and it goes out at the smallest depth that holds them, or at 24 bits with true colour.
+// A band packed pixel for pixel goes a bit a pixel while its packed pixels hold two colours, as
+// they come; at a third the rows packed so far are turned into palette indices, and into 24-bit
+// colours past 256 colours. A band resampled goes in palette indices from its first row.
 struct BandStripPacking {
   int32_t band_width = 0;   // the band's pixels, every one of which a strip holds
   int32_t band_height = 0;
   int32_t rows_done = 0;    // band rows read so far
+  int32_t rows_packed = 0;  // packed rows written so far
+  long double inverse_y = 1;  // band rows a packed row
+  // The band column of each packed column; empty where they are the same.
+  std::vector<int32_t> source_x;
   int bits_per_pixel = 1;   // of the rows packed so far: 1, 8 (palette indices) or 24
   uint32_t first = 0;       // a bit a pixel: the colour of bit 0, and of bit 1 once `two`
   uint32_t second = 0;
   bool two = false;
   // A bit a pixel: the pixels of each row past the packed columns, which the palette counts.
   std::vector<uint32_t> past_columns;
-  // Past one bit: the band's colours in order of first appearance (at most 257 collected).
-  std::vector<uint32_t> colours;
-  std::unordered_map<uint32_t, int> index_of;
+  // Past one bit: the band's colours so far.
+  BandColours colours;
   std::vector<uint8_t> spare;  // the rows while they are turned to another depth
   PackedBand* out = nullptr;
 };
@@ -191,15 +204,17 @@ struct PrintBandMemory {
   BandStripPacking strips;
 };
 
-// Starts packing a band of band_width x band_height pixels into its first width x height (at
-// least 1 x 1, and no more than the band) pixel for pixel into `out`.
+// Starts packing a band of band_width x band_height pixels into width x height packed pixels
+// (at least 1 x 1) in `out`: pixel for pixel by default, resampled by the inverse scales, at
+// 24 bits with true_colour.
 void begin_band_strips(BandStripPacking* packing, int32_t band_width, int32_t band_height,
-                       int32_t width, int32_t height, PackedBand* out);
+                       int32_t width, int32_t height, PackedBand* out, long double inverse_x = 1,
+                       long double inverse_y = 1, bool true_colour = false);
 // Packs the band's next rows, strip.height of them (strip.width the band's), read in place.
 void pack_band_strip(BandStripPacking* packing, const BandPixels& strip);
-// Makes the strip's pixels that were packed (its rows within the packed height, their packed
-// columns) the background again, reading only those a one-bit packing marks otherwise; called
-// before the next strip.
+// Makes the strip's pixels that were packed pixel for pixel (its rows within the packed height,
+// their packed columns) the background again, reading only those a one-bit packing marks
+// otherwise; called before the next strip.
 void clear_packed_strip(uint32_t* pixels, const BandPixels& strip,
                         const BandStripPacking& packing, uint32_t background);
 // Ends the packing once every row of the band was packed.
@@ -218,7 +233,8 @@ inline int count_band_colours(const Surface& band, std::vector<uint32_t>* colour
 // 1 bit for 1-2 colours, 4 for 3-16, 8 for 17-256, 24 for more or for none.
 int band_depth_for_colours(int colours);
 // Resamples the band (nearest neighbour: output pixel x takes source pixel trunc(x * inverse))
-// to width x height at its smallest depth, or 24 bits with true_colour.
+// to width x height at its smallest depth, or 24 bits with true_colour: the band packed as one
+// strip.
 void pack_band(const BandPixels& band, int32_t width, int32_t height, long double inverse_x,
                long double inverse_y, bool true_colour, PackedBand* out);
 inline void pack_band(const Surface& band, int32_t width, int32_t height, long double inverse_x,

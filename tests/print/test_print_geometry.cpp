@@ -459,6 +459,97 @@ TEST(PrintBands, ABandPackedInStripsPacksAsTheBandReadWhole) {
   }
 }
 
+// The colour a packed band holds at pixel (x, y), read as a printer reads it.
+uint32_t packed_colour(const PackedBand& band, int x, int y) {
+  const size_t stride = (static_cast<size_t>(band.width) * band.bits_per_pixel + 31) / 32 * 4;
+  const uint8_t* row = band.bits.data() + stride * y;
+  if (band.bits_per_pixel == 24)
+    return static_cast<uint32_t>(row[3 * x + 2]) << 16 | row[3 * x + 1] << 8 | row[3 * x];
+  const int per_byte = 8 / band.bits_per_pixel;
+  const int shift = 8 - band.bits_per_pixel * (x % per_byte + 1);
+  const size_t index = (row[x / per_byte] >> shift) & ((1u << band.bits_per_pixel) - 1);
+  return index < band.palette.size() ? band.palette[index] : 0xDEADBEEFu;
+}
+
+// The distinct colours of pixels [0, width) x [0, height) in order of first appearance.
+std::vector<uint32_t> colours_in_order(const Surface& band, int width, int height) {
+  std::vector<uint32_t> found;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t colour = band.pixels[static_cast<size_t>(y) * band.width + x] & 0xFFFFFFu;
+      if (std::find(found.begin(), found.end(), colour) == found.end()) found.push_back(colour);
+    }
+  return found;
+}
+
+// Every band, packed pixel for pixel or resampled up or down (nearest neighbour), at any depth or
+// at true colour, reads back pixel for pixel as the band's pixel under it; the palette is the
+// band's colours in order of first appearance (a bit a pixel: the packed pixels' two), the depth
+// the smallest that holds them, and the rows' padding is clear. Seeded bands of one colour to
+// more than 256, packed into memory kept from the band before, as the printer keeps it.
+TEST(PrintBands, APackedBandReadsBackAsTheBandUnderEachPixel) {
+  uint64_t seed = 9173;
+  const auto below = [&](int n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((seed >> 33) % static_cast<uint64_t>(n));
+  };
+  const int palette_sizes[] = {1, 2, 3, 16, 17, 256, 257, 300};
+  const long double inverses[] = {1, 1, 0.5L, 2, 1.37L, 0.73L, 3};
+  PackedBand out;
+  for (int round = 0; round < 500; ++round) {
+    Surface band;
+    surface_resize(&band, 1 + below(70), 1 + below(24));
+    const long double inverse_x = inverses[below(7)];
+    const long double inverse_y = below(2) == 0 ? inverse_x : inverses[below(7)];
+    const int width = below(2) == 0 ? std::max(band.width - below(2), 1) : 1 + below(90);
+    const int height = below(2) == 0 ? std::max(band.height - below(2), 1) : 1 + below(30);
+    const int colours = palette_sizes[below(8)];
+    const bool true_colour = below(6) == 0;
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << band.width << " x "
+                                    << band.height << " packed " << width << " x " << height
+                                    << " at " << static_cast<double>(inverse_x) << ", "
+                                    << static_cast<double>(inverse_y) << ", " << colours
+                                    << " colours" << (true_colour ? ", true colour" : ""));
+    const int density = 1 + below(100);
+    for (uint32_t& pixel : band.pixels) {
+      const int k = below(100) < density ? below(colours) : 0;
+      // (Some past the 24 bits of a colour, which the packing leaves out.)
+      pixel = (k == 0 ? 0xFFFFFFu : static_cast<uint32_t>(k * 0x010203 + 7)) |
+              (below(3) == 0 ? 0x5A000000u : 0u);
+    }
+    pack_band(band, width, height, inverse_x, inverse_y, true_colour, &out);
+    ASSERT_EQ(out.width, width);
+    ASSERT_EQ(out.height, height);
+    const bool pixel_for_pixel =
+        inverse_x == 1 && inverse_y == 1 && width <= band.width && height <= band.height;
+    const std::vector<uint32_t> packed_colours = colours_in_order(band, width, height);
+    std::vector<uint32_t> palette = colours_in_order(band, band.width, band.height);
+    if (pixel_for_pixel && packed_colours.size() <= 2) palette = packed_colours;
+    const int depth = true_colour ? 24 : band_depth_for_colours(static_cast<int>(palette.size()));
+    ASSERT_EQ(out.bits_per_pixel, depth);
+    if (depth == 24) palette.clear();
+    ASSERT_EQ(out.palette, palette);
+    const size_t stride = (static_cast<size_t>(width) * depth + 31) / 32 * 4;
+    ASSERT_EQ(out.bits.size(), stride * height);
+    for (int y = 0; y < height; ++y) {
+      const int source_y = std::min(static_cast<int>(y * inverse_y), band.height - 1);
+      for (int x = 0; x < width; ++x) {
+        const int source_x = std::min(static_cast<int>(x * inverse_x), band.width - 1);
+        ASSERT_EQ(packed_colour(out, x, y),
+                  band.pixels[static_cast<size_t>(source_y) * band.width + source_x] & 0xFFFFFFu)
+            << x << "," << y;
+      }
+      // The row's padding is clear, to the last bit.
+      const size_t used_bits = static_cast<size_t>(width) * depth;
+      const uint8_t* row = out.bits.data() + stride * y;
+      if (used_bits % 8 != 0) {
+        ASSERT_EQ(row[used_bits / 8] & (0xFFu >> used_bits % 8), 0u) << y;
+      }
+      for (size_t b = (used_bits + 7) / 8; b < stride; ++b) ASSERT_EQ(row[b], 0) << y;
+    }
+  }
+}
+
 TEST(PrintBands, APackedBandIsMadeBackgroundWhereItWasPackedOnly) {
   // The tile's pixels (all but the band's last column and row) go back to the background after
   // packing, whatever the packing's depth; the last column and row are left to the next band.
