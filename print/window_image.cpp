@@ -82,6 +82,15 @@ struct OneBitColours {
   bool two = false;
 };
 
+// A colour other than the first: the second, taken as it when none was met yet; false for a
+// third.
+bool take_other_colour(OneBitColours* colours, uint32_t colour) {
+  if (colours->two) return colour == colours->second;
+  colours->second = colour;
+  colours->two = true;
+  return true;
+}
+
 // The one packer of one-bit rows: eight pixels to a byte from the left, 1 where a pixel is not
 // the first colour. False, the row left half packed, at a third colour.
 bool pack_row_one_bit(const uint32_t* source, int32_t width, OneBitColours* colours,
@@ -114,12 +123,7 @@ bool pack_row_one_bit(const uint32_t* source, int32_t width, OneBitColours* colo
     for (int32_t x = whole; x < width; ++x) {
       const uint32_t colour = source[x] & COLOUR_BITS;
       if (colour == first) continue;
-      if (!colours->two) {
-        colours->second = colour;
-        colours->two = true;
-      } else if (colour != colours->second) {
-        return false;
-      }
+      if (!take_other_colour(colours, colour)) return false;
       byte |= static_cast<uint8_t>(0x80u >> (x - whole));
     }
     row[whole >> 3] = byte;
@@ -135,12 +139,7 @@ bool pack_one_colour(uint32_t colour, int32_t from, int32_t to, OneBitColours* c
   colour &= COLOUR_BITS;
   uint8_t byte = 0;
   if (colour != colours->first) {
-    if (!colours->two) {
-      colours->second = colour;
-      colours->two = true;
-    } else if (colour != colours->second) {
-      return false;
-    }
+    if (!take_other_colour(colours, colour)) return false;
     byte = 0xFF;
   }
   const int32_t whole = to & ~7;
