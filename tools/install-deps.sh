@@ -7,8 +7,8 @@
 # package, locked in tools/gcode-check/package-lock.json), the page reader that judges the help
 # page (tools/page-check), and the machine interpreter the
 # G-code import is judged by. The homes' checks read what the compiler sees: libclang's Python
-# binding parses every source into its syntax tree, and LLVM's object tools (llvm-objdump,
-# llvm-symbolizer) tell where an object references a call. Quiet and instant when everything
+# binding parses every source into its syntax tree, and binutils' readelf and LLVM's
+# llvm-symbolizer tell where an object references a call. Quiet and instant when everything
 # is there.
 set -euo pipefail
 

@@ -1,7 +1,7 @@
 """What each object of the build calls, as the linker sees it: the symbols an object references
 (nm), whatever the source spelled (a macro, a template, a pointer, a lambda, an inline function
 of a header that calls it), and where in the source a reference stands (the object's line
-table, read by llvm-objdump).
+table: the object's relocations read by readelf, their places by llvm-symbolizer).
 """
 import atexit
 import os
@@ -113,7 +113,11 @@ def object_definitions(obj, kinds="TW"):
     return names
 
 
-OBJDUMP_RELOCATION = re.compile(r"^\s+([0-9a-f]+):\s+R_X86_64_\w+\s+(.*?)(?:[-+]0x[0-9a-f]+)?$")
+# A relocation of readelf's listing: its address, its type, the symbol's value, then the
+# symbol's name and the addend ("operator new(unsigned long) - 4").
+RELOCATION_LINE = re.compile(r"^([0-9a-f]+)\s+[0-9a-f]+\s+R_X86_64_\w+\s+[0-9a-f]+\s+(.*?)(?:\s[-+]\s[0-9a-f]+)?$")
+RELOCATION_SECTION = re.compile(r"^Relocation section '\.rela?(\S*)'")
+SECTION_LINE = re.compile(r"^\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+[0-9a-f]+\s+[0-9a-f]+\s+[0-9a-f]+\s+[0-9a-f]+\s+(\S*)")
 
 
 def _tool(*names):
@@ -124,14 +128,29 @@ def _tool(*names):
     return None
 
 
-def disassemble(path):
-    """llvm-objdump's listing of an object or program with its relocations."""
-    tool = _tool("llvm-objdump-14", "llvm-objdump")
-    if tool is None:
-        return ""
-    return subprocess.run([tool, "-d", "-r", "-C", "--no-show-raw-insn", path],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                          errors="replace").stdout
+def code_relocations(path):
+    """The relocations of a program's code sections, as (address, demangled symbol name): the
+    places in the code that name a symbol. Read from the relocation tables, not from a
+    disassembly of the code beside which they stand, which gave the same places for ten times
+    the work; and demangled by binutils, as nm names what each object references."""
+    listing = subprocess.run(["readelf", "--section-headers", "--relocs", "--demangle", "--wide",
+                              path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                             errors="replace").stdout
+    code, found, in_code = set(), [], False
+    for line in listing.splitlines():
+        # Most of the listing is the tables of the debugging sections: passed over unread.
+        if line.startswith("Relocation section "):
+            table = RELOCATION_SECTION.match(line)
+            in_code = table is not None and table.group(1) in code
+        elif in_code:
+            relocation = RELOCATION_LINE.match(line)
+            if relocation:
+                found.append((int(relocation.group(1), 16), relocation.group(2).strip()))
+        elif line.startswith("  ["):
+            section = SECTION_LINE.match(line)
+            if section and "X" in section.group(2):
+                code.add(section.group(1))
+    return found
 
 
 def placed(obj, folder):
@@ -206,10 +225,8 @@ def _placed_relocations(obj):
         program = placed(obj, folder)
         relocations = []
         if program is not None:
-            for line in disassemble(program).splitlines():
-                m = OBJDUMP_RELOCATION.match(line)
-                if m:
-                    relocations.append((int(m.group(1), 16), split_symbol(m.group(2).strip())))
+            relocations = [(address, split_symbol(name))
+                           for address, name in code_relocations(program)]
         view = _PLACED[key] = (program, relocations, {})
     return view
 
