@@ -10,8 +10,10 @@ less with the machine's load than wall time does; the load is printed beside the
 
 The figures go to FILE.tsv (name, labels, cpu s, minor faults, wall s, exit) and the slowest
 by CPU are printed, with the sum by label. With --seed, the tests of the figures that took a
-second or more of CPU are written as CTest costs (the dearest start first; see
-cmake/BrenvikTest.cmake).
+second or more are written as CTest costs (the dearest start first; see
+cmake/BrenvikTest.cmake): a test's CPU seconds, or its wall seconds where it waits more than it
+works (a real-window journey, at a hand's pace); the costs of tests the figures do not hold
+stay as the file had them.
 """
 import argparse
 import json
@@ -71,21 +73,43 @@ SEEDED_FROM_SECONDS = 1.0
 # Tests whose cost tests/CMakeLists.txt gives itself: the first parse of the homes starts before
 # every other test, whatever it took.
 OWN_COSTS = {"homes_compiled"}
+# The journeys share slots of their own (tools/run-real-window-tests.sh runs six side by side
+# whatever the cores) and spend them waiting: what one holds a slot is its wall time, and seeded
+# by its CPU a long journey started after short ones and ran alone at the end.
+WALL_COST_LABEL = "real-window"
+SEED_LINE = re.compile(r'^set_tests_properties\("((?:[^"\\]|\\.)*)" PROPERTIES COST ([0-9.]+)\)$')
+
+
+def read_seed(path):
+    """The costs a seed file holds: {test name: cost}."""
+    costs = {}
+    if os.path.exists(path):
+        with open(path) as seed:
+            for line in seed:
+                found = SEED_LINE.match(line.strip())
+                if found:
+                    name = found.group(1).replace('\\"', '"').replace("\\\\", "\\")
+                    costs[name] = float(found.group(2))
+    return costs
 
 
 def write_seed(path, tables):
-    costs = {}
+    costs = read_seed(path)
+    measured = {}
     for table in tables:
         with open(table) as figures:
             for line in figures:
-                name, _, cpu, *_ = line.rstrip("\n").split("\t")
-                costs[name] = max(costs.get(name, 0.0), float(cpu))
+                name, labels, cpu, _, wall, *_ = line.rstrip("\n").split("\t")
+                spent = float(wall) if WALL_COST_LABEL in labels.split(",") else float(cpu)
+                measured[name] = max(measured.get(name, 0.0), spent)
+    costs.update(measured)
     kept = sorted((n for n, c in costs.items() if c >= SEEDED_FROM_SECONDS and n not in OWN_COSTS),
                   key=lambda n: -costs[n])
     with open(path, "w") as out:
         out.write("# What each test that takes a second or more costs: its CPU seconds, and those of\n"
-                  "# the processes it waits for, as tools/test-costs.py measured them a few side by\n"
-                  "# side (written by its --seed). CTest starts the dearest first. Included after each\n"
+                  "# the processes it waits for (a real-window journey's: its wall seconds), as\n"
+                  "# tools/test-costs.py measured them a few side by side (written by its --seed).\n"
+                  "# CTest starts the dearest first. Included after each\n"
                   "# test program's tests are listed (cmake/BrenvikTest.cmake); a name no longer\n"
                   "# listed is passed over.\n")
         for name in kept:
