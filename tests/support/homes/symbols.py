@@ -168,17 +168,57 @@ def placed(obj, folder):
     return out if made.returncode == 0 else None
 
 
+# One llvm-symbolizer a thread, asked about the addresses of any program one after another:
+# starting it (LLVM's libraries loaded and relocated) cost more than the answers of most programs,
+# and a run asks about a hundred of them.
+_SYMBOLIZERS = threading.local()
+_SYMBOLIZERS_STARTED = []
+
+
+def _symbolizer():
+    process = getattr(_SYMBOLIZERS, "process", None)
+    if process is None or process.poll() is not None:
+        tool = _tool("llvm-symbolizer-14", "llvm-symbolizer")
+        if tool is None:
+            return None
+        process = subprocess.Popen([tool, "--inlining", "--demangle"], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                   errors="replace", bufsize=1)
+        _SYMBOLIZERS.process = process
+        _SYMBOLIZERS_STARTED.append(process)
+    return process
+
+
+def _end_symbolizers():
+    for process in _SYMBOLIZERS_STARTED:
+        if process.stdin:
+            process.stdin.close()
+        process.wait()
+
+
+atexit.register(_end_symbolizers)
+
+
 def symbolize(program, addresses):
     """For each address, its frames from the innermost out: [(function, file, line)]."""
-    tool = _tool("llvm-symbolizer-14", "llvm-symbolizer")
-    if tool is None or not addresses:
+    process = _symbolizer() if addresses else None
+    if process is None:
         return {}
-    listing = subprocess.run([tool, "--obj=" + program, "--inlining", "--demangle"] +
-                             ["0x%x" % a for a in addresses], stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, text=True, errors="replace").stdout
-    frames, blocks = {}, listing.split("\n\n")
-    for address, block in zip(addresses, blocks):
-        lines = [l for l in block.strip().split("\n") if l]
+    frames = {}
+    for address in addresses:
+        # An answer is a pair of lines a frame (function, then file:line:column), then a blank line.
+        try:
+            process.stdin.write('CODE "%s" 0x%x\n' % (program, address))
+            process.stdin.flush()
+        except OSError:
+            # A symbolizer that ended tells nothing more: the places not asked have no frames.
+            _SYMBOLIZERS.process = None
+            return frames
+        lines = []
+        for line in process.stdout:
+            if line == "\n":
+                break
+            lines.append(line.rstrip("\n"))
         found = []
         for function, where in zip(lines[0::2], lines[1::2]):
             parts = where.rsplit(":", 2)
