@@ -1262,7 +1262,11 @@ def collect(view, config, jobs, cache_folder, replaced=None, only=None):
     if not sources:
         return [], {}, {}
     args_of = {s.path: s.parse_arguments() for s in sources}
-    common = header_args(args_of[sources[0].path])
+    # The shared header's words are those of the build's first source whatever is parsed: a file
+    # parsed alone (a planted copy) is parsed as the whole build's run parses it, with the header
+    # that run made, instead of making another over it.
+    common = header_args(view.sources[0].parse_arguments() if view.sources else
+                         args_of[sources[0].path])
     pch = make_standard_header(cache_folder, common)
     digest = hashlib.sha1((config.digest() + _own_digest() + json.dumps(common) +
                            ci.conf.lib._name).encode()).hexdigest()
