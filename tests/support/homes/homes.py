@@ -470,6 +470,7 @@ class Judge:
         self.objects_refs = {}
         if self.objects:
             by_object = symbol_view.object_references(sorted(set(self.objects.values())))
+            symbol_view.read_definitions(sorted(set(self.objects.values())))
             for source, obj in self.objects.items():
                 self.objects_refs[source] = by_object.get(obj, set())
             self.look_up_reference_lines(jobs)

@@ -100,17 +100,48 @@ def object_references(objects):
     return found
 
 
+# Each object's defined symbols [(nm kind, demangled name)], read a few hundred objects to one nm
+# (read_definitions): the judge asks object after object, and an nm for each took a fifth of a
+# second, most of it nm's own start.
+_DEFINITIONS = {}
+
+
+def _object_key(obj):
+    status = os.stat(obj)
+    return os.path.abspath(obj), status.st_mtime_ns, status.st_size
+
+
+def read_definitions(objects):
+    """Reads the symbols the objects define, for object_definitions to answer from."""
+    objects = [o for o in objects if os.path.exists(o)]
+    chunk = 200
+    for start in range(0, len(objects), chunk):
+        part = objects[start:start + chunk]
+        listing = subprocess.run(["nm", "-C", "-A", "--defined-only"] + part,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                 errors="replace").stdout
+        found = {o: [] for o in part}
+        for line in listing.splitlines():
+            m = NM_LINE.match(line)
+            if m and m.group(1) in found:
+                found[m.group(1)].append((m.group(2), m.group(3)))
+        for obj, symbols in found.items():
+            _DEFINITIONS[_object_key(obj)] = symbols
+
+
 def object_definitions(obj, kinds="TW"):
     """The global functions an object defines (of the nm kinds given: T strong, W weak):
     {mangled-free name}."""
-    listing = subprocess.run(["nm", "-C", "--defined-only", obj], stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, text=True, errors="replace").stdout
-    names = set()
-    for line in listing.splitlines():
-        fields = line.split(None, 2)
-        if len(fields) == 3 and fields[1] in kinds:
-            names.add(split_symbol(fields[2])[0])
-    return names
+    symbols = _DEFINITIONS.get(_object_key(obj))
+    if symbols is None:
+        listing = subprocess.run(["nm", "-C", "--defined-only", obj], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True, errors="replace").stdout
+        symbols = []
+        for line in listing.splitlines():
+            fields = line.split(None, 2)
+            if len(fields) == 3:
+                symbols.append((fields[1], fields[2]))
+    return {split_symbol(name)[0] for kind, name in symbols if kind in kinds}
 
 
 # A relocation of readelf's listing: its address, its type, the symbol's value, then the
