@@ -580,8 +580,7 @@ void set_window_bounds(TextLine* node, int bottom_row, int left_column, int righ
   set_rectangle(w, w->top_row, left_column > 0 ? left_column : w->left_column,
                 bottom_row > 0 ? bottom_row : w->bottom_row,
                 right_column > 0 ? right_column : w->right_column);
-  // Rows count from 0: a cursor on the row numbered as many as the rows is already outside.
-  if (w->cursor_row >= w->rows) w->cursor_row = static_cast<int16_t>(std::max(w->rows - 3, 0));
+  keep_cursor_row_in_window(w);
   if (w == g_windows.active) compute_window_pixels();
 }
 
@@ -634,8 +633,8 @@ void cut_window_to_screen(TextWindow* w) {
 
 // An open window after a resize: placed by its rule as if opened at the new size (every form),
 // or else on the screen in its cells; its save-under (pixels of the old layout) let go. Whichever
-// way, a window made lower than its cursor row keeps its cursor line on its last row, in sight,
-// so that the keys go on acting on the line the user sees.
+// way, a window made lower than its cursor row keeps its cursor line in sight, so that the keys
+// go on acting on the line the user sees.
 void keep_open_window(TextLine* node) {
   TextWindow* w = window_of(node);
   if (w == nullptr) return;
@@ -653,7 +652,7 @@ void keep_open_window(TextLine* node) {
     place_window(w, -(w->top_row + 1), w->left_column);
     cut_window_to_screen(w);
   }
-  if (w->cursor_row >= w->rows) w->cursor_row = static_cast<int16_t>(std::max(w->rows - 1, 0));
+  keep_cursor_row_in_window(w);
   if (w->saved_background == nullptr) return;
   delete w->saved_background;
   w->saved_background = nullptr;

@@ -405,6 +405,11 @@ void cursor_to_block_start();
 using LineMatch = int (*)(TextLine* line, const char* key);
 void find_and_show_line(TextWindow* window, LineMatch hook, const char* key);
 void place_cursor_row(int n);
+// A window made lower than its cursor row (new bounds, a resize) keeps its cursor line in sight
+// with two lines below it, as a scroll down keeps them, off the bottom row where a list draws
+// its end mark; near the list's end the window stays filled, and the row never passes the lines
+// above the cursor line. Any window, active or not; a row still inside is left alone.
+void keep_cursor_row_in_window(TextWindow* window);
 // The window's list as a most-recent-first history. Removing compares ignoring case, adding
 // compares exactly (a search for "Foo" and one for "foo" are two entries).
 void remove_history_entry(const char* text, TextWindow* window);

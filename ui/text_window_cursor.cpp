@@ -15,6 +15,9 @@ namespace {
 constexpr int COUNT_LIMIT = 32000;
 // The cursor line stays this many lines below the top when a jump puts it out of view.
 constexpr int CONTEXT_ABOVE_JUMP = 2;
+// Lines a window made lower than its cursor row keeps in sight below the cursor line, as the
+// run loop's scroll down keeps them.
+constexpr int LINES_KEPT_BELOW_CURSOR = 2;
 
 // Visible lines before (after) the line, counting at most `most`.
 int visible_lines_before(TextLine* line, int most) {
@@ -188,6 +191,22 @@ void place_cursor_row(int n) {
   const int below = visible_lines_after(cursor, rows);
   if (row + 1 + below < rows) row = std::min(rows - 1 - below, above);
   w->cursor_row = static_cast<int16_t>(std::max(row, 0));
+}
+
+void keep_cursor_row_in_window(TextWindow* window) {
+  if (window == nullptr || window->cursor_row < window->rows) return;
+  const int rows = window->rows;
+  const bool active = window == g_windows.active;
+  TextLine* cursor = active ? g_lists.cursor_line : window->current_line;
+  int row = std::max(rows - 1 - LINES_KEPT_BELOW_CURSOR, 0);
+  if (cursor != nullptr) {
+    const int after = active ? visible_lines_after(cursor, LINES_KEPT_BELOW_CURSOR)
+                             : shown_lines_after(cursor, LINES_KEPT_BELOW_CURSOR);
+    const int before =
+        active ? visible_lines_before(cursor, rows) : shown_lines_before(cursor, rows);
+    row = std::min(std::max(row, rows - 1 - after), before);
+  }
+  window->cursor_row = static_cast<int16_t>(std::clamp(row, 0, std::max(rows - 1, 0)));
 }
 
 void remove_history_entry(const char* text, TextWindow* window) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "store/file_reader.h"
+#include "store/line_fold.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/dialog_form.h"
 #include "ui/load_lists.h"
@@ -497,9 +498,8 @@ TEST_F(TextWindowTest, WindowBelowIsRedrawnAndTheActiveOneStays) {
 
 // A window made lower than its cursor row by a resize keeps the cursor line on a row the screen
 // shows, and the same line under the cursor: a text box taller than the screen of the new size
-// (opened in a mode with more rows) keeps the rows the screen shows, and a form its rule makes
-// lower keeps its cursor on its last row. The cursor on the window's first rows, its middle, its
-// last.
+// (opened in a mode with more rows) keeps the rows the screen shows, and so does a form its rule
+// makes lower. The cursor on the window's first rows, its middle, its last.
 TEST_F(TextWindowTest, AResizeBelowTheCursorRowKeepsTheCursorLineInSight) {
   // The screen as a resize leaves it.
   g_form.resize_pending = RESIZE_PAINTED;
@@ -653,7 +653,8 @@ TEST_F(TextWindowTest, FitWindowRowsSizesToTheLines) {
 }
 
 // Rows and columns follow the new bounds; a cursor row the window no longer has (rows count
-// from 0, so the row numbered as many as the rows is the first outside) is brought back inside.
+// from 0, so the row numbered as many as the rows is the first outside) is brought back inside,
+// two lines above the bottom row while lines follow.
 TEST_F(TextWindowTest, SetWindowBoundsReplacesPositiveValues) {
   struct Case {
     int cursor_before;
@@ -661,8 +662,20 @@ TEST_F(TextWindowTest, SetWindowBoundsReplacesPositiveValues) {
   };
   for (const Case c : {Case{15, 6}, Case{9, 6}, Case{8, 8}, Case{0, 0}}) {
     SCOPED_TRACE("cursor row " + std::to_string(c.cursor_before));
-    TextLine* node = make_window({"x"}, 2, 3, 20, 40);
+    std::vector<std::string> texts;
+    for (int k = 0; k < 40; ++k) texts.push_back("line " + std::to_string(k));
+    push_list();
+    clear_current_list();
+    for (const std::string& t : texts) append_line(t.c_str());
+    TextLine* node = create_window(nullptr, {
+        .top_row = 2, .left_column = 3, .bottom_row = 20, .right_column = 40,
+        .line_drawer = draw_window_line, .wrap_width = 250, .title = "",
+    });
+    pop_list();
+    windows_.push_back(node);
     TextWindow* w = window_of(node);
+    // The cursor line is the one on the cursor row, the window showing the list from its top.
+    w->current_line = line_at(node, c.cursor_before);
     w->cursor_row = static_cast<int16_t>(c.cursor_before);
     set_window_bounds(node, 10, 0, 50);
     EXPECT_EQ(w->bottom_row, 10);
@@ -671,6 +684,83 @@ TEST_F(TextWindowTest, SetWindowBoundsReplacesPositiveValues) {
     EXPECT_EQ(w->rows, 9);
     EXPECT_EQ(w->columns, 48);
     EXPECT_EQ(w->cursor_row, c.cursor_after);
+    EXPECT_EQ(w->current_line, line_at(node, c.cursor_before));
+  }
+}
+
+// A window made lower than its cursor row shows the same lines whether new bounds or a resize of
+// the screen made it lower: the cursor line two rows above the bottom row while two lines follow
+// it (the row a scroll down keeps it on, the bottom row free for a list's end mark), and near
+// the list's end the window filled to its bottom row. Read in the window's cells.
+TEST_F(TextWindowTest, AWindowMadeLowerThanItsCursorRowShowsTheSameLinesEitherWay) {
+  // The screen as a resize leaves it.
+  g_form.resize_pending = RESIZE_PAINTED;
+  take_pending_resize();
+  const int screen_last = g_display.current.last_row;
+  const int tall = screen_last + 12;  // rows of the window, more than the screen has
+  struct Case {
+    const char* name;
+    int lines_after;  // lines of the list below the cursor line
+    int rows_below;   // rows of the window below the cursor row once it is lower
+  };
+  const Case cases[] = {
+      {"many lines after the cursor", 9, 2},
+      {"one line after the cursor", 1, 1},
+      {"the cursor on the last line", 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> shown[2];
+    int cursor_rows[2] = {-1, -1};
+    for (const bool by_resize : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (by_resize ? ", a resize" : ", new bounds"));
+      std::vector<std::string> texts;
+      for (int k = 0; k < tall + 20; ++k) texts.push_back("line " + std::to_string(k));
+      push_list();
+      clear_current_list();
+      for (const std::string& t : texts) append_line(t.c_str());
+      TextLine* node = create_window(nullptr, {
+          .top_row = 1, .left_column = 4, .bottom_row = tall, .right_column = 30,
+          .line_drawer = draw_window_line, .wrap_width = 250, .title = "",
+      });
+      pop_list();
+      ASSERT_NE(node, nullptr);
+      windows_.push_back(node);
+      TextWindow* w = window_of(node);
+      activate_window(node);
+      // The cursor low in the tall window, `lines_after` lines from the list's end.
+      const int cursor_line = static_cast<int>(texts.size()) - 1 - c.lines_after;
+      const int cursor_row = tall - 3;
+      const int top_line = cursor_line - cursor_row;
+      for (int k = 0; k < cursor_line; ++k) cursor_to_next_line();
+      w->cursor_row = static_cast<int16_t>(cursor_row);
+      ASSERT_EQ(g_lists.cursor_line->text, texts[static_cast<size_t>(cursor_line)]);
+      ASSERT_GE(top_line, 0);
+      if (by_resize) {
+        g_form.resize_pending = RESIZE_PAINTED;
+        ASSERT_TRUE(take_pending_resize());
+      } else {
+        // The bounds a resize leaves the window in: the screen's rows below its top.
+        set_window_bounds(node, screen_last - 1, 0, 0);
+      }
+      ASSERT_EQ(w->top_row, 1);
+      ASSERT_EQ(w->bottom_row, screen_last - 1);
+      EXPECT_EQ(w->cursor_row, w->rows - 1 - c.rows_below);
+      EXPECT_EQ(g_lists.cursor_line->text, texts[static_cast<size_t>(cursor_line)]);
+      repaint_window_lines();
+      std::vector<std::string>& cells = shown[by_resize ? 1 : 0];
+      for (int row = w->top_row; row <= w->bottom_row; ++row) {
+        std::string text = row_text(row, w->left_column, 10);
+        cells.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+      }
+      const size_t at_cursor = static_cast<size_t>(w->cursor_row);
+      EXPECT_EQ(cells[at_cursor], texts[static_cast<size_t>(cursor_line)]);
+      // The bottom row shows a line of the list: the window stays filled.
+      EXPECT_FALSE(cells.back().empty());
+      cursor_rows[by_resize ? 1 : 0] = w->cursor_row;
+      destroy(node);
+    }
+    EXPECT_EQ(cursor_rows[0], cursor_rows[1]) << c.name;
+    EXPECT_EQ(shown[0], shown[1]) << c.name;
   }
 }
 
