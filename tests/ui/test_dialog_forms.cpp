@@ -3,6 +3,9 @@
 // form is open), the value display, and whole runs of the one-number forms driven through the
 // event queue.
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "records/job_settings.h"
 #include "screen/main_form.h"
 #include "store/message_ids.h"
+#include "tests/support/full_sweeps.h"
 #include "tests/support/idle_typist.h"
 #include "tests/support/test_folder.h"
 #include "tests/ui/form_fixture.h"
@@ -357,6 +361,126 @@ TEST_F(FormTest, ARepaintAfterAResizeRedrawsTheFormInPlaceAndKeepsWhatIsTypedAft
   EXPECT_EQ(run_number_form(MSG_FORM_GO_TO_LINE, {EVENT_REDRAW, '7', KEY_ENTER, KEY_UP}, "O"), 1);
   EXPECT_EQ(g_dialog_number, 7);
   EXPECT_EQ(g_form.resize_pending, RESIZE_NONE);
+}
+
+// ---- A resize during a form's wait, a paint written over its redraw ----------------------------
+
+// The forms that lay their page out anew for a new size (Job setup, the staircase designer) learn
+// of it from the field they ran: counted here for the one-number form.
+int g_modes_learned = 0;
+EventCode number_field_learning_modes() {
+  const EventCode result = one_number_dialog_field();
+  if (g_field.display_mode_changed) ++g_modes_learned;
+  return result;
+}
+
+struct FormRectangle {
+  int top = -1, left = -1, bottom = -1, right = -1;
+  bool operator==(const FormRectangle&) const = default;
+};
+
+FormRectangle running_form_rectangle() {
+  const TextWindow* w = g_field.running_form != nullptr ? window_of(g_field.running_form) : nullptr;
+  if (w == nullptr) return {};
+  return {w->top_row, w->left_column, w->bottom_row, w->right_column};
+}
+
+// The hand's inputs on the one-number form: 12 typed, Enter, Up to the bar, OK.
+void type_twelve_and_ok(std::deque<std::function<void()>>* steps) {
+  steps->push_back([] { headless_inject_text("1"); });
+  steps->push_back([] { headless_inject_text("2"); });
+  steps->push_back([] { headless_inject_keystroke(VK_RETURN, 0); });
+  steps->push_back([] { headless_inject_keystroke(VK_UP, 0); });
+  steps->push_back([] { headless_inject_text("O"); });
+}
+constexpr int TWELVE_AND_OK_INPUTS = 5;
+
+// The window made another size while a form waits, before the hand's input `at`: the program's
+// wait takes the resize (the redraw it posts is for the form to read) and the window system's
+// paint, arriving in the same wait, writes the redraw level before the form reads that redraw.
+// Held to the same form opened at the new size: the form told once of the new display mode,
+// placed where that form stands, and the keys after it typing the same number and taking OK.
+TEST_F(FormTest, AFormLearnsOfAResizeDuringItsWaitWhateverPaintCameBeforeItReadTheRedraw) {
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{630, 474}, {1024, 768}, {800, 600}};
+  struct Run {
+    int result = -1;
+    int32_t number = -1;
+    int modes_learned = -1;
+    FormRectangle at_the_end;
+  };
+  const auto run = [](int at, bool paint, int pause_ms, const Size& size) {
+    // The window has its caption, so that the user may resize it.
+    g_form.caption_hidden_count = 0;
+    g_modes_learned = 0;
+    g_dialog_number = 0;
+    g_field.initial_field = 1;
+    start_typist();
+    Run seen;
+    std::deque<std::function<void()>> inputs;
+    type_twelve_and_ok(&inputs);
+    for (int k = 0; k < static_cast<int>(inputs.size()); ++k) {
+      if (k == at) {
+        g_typist.steps.push_back([size] { headless_inject_resize(size.width, size.height); });
+        g_typist.steps.push_back([paint, pause_ms] {
+          if (pause_ms > 0) headless_advance_clock(static_cast<uint32_t>(pause_ms));
+          // As the program's idle handler takes it.
+          if (take_pending_resize()) push_input_code(EVENT_REDRAW);
+          if (paint) headless_inject_expose();
+        });
+      }
+      // The form's place once it waits for the OK: what the keys after the resize act in.
+      if (k == TWELVE_AND_OK_INPUTS - 1)
+        g_typist.steps.push_back([&seen] { seen.at_the_end = running_form_rectangle(); });
+      g_typist.steps.push_back(inputs[static_cast<size_t>(k)]);
+    }
+    seen.result = run_dialog(MSG_FORM_GO_TO_LINE, number_field_learning_modes);
+    pump_set_idle_handler(nullptr);
+    seen.number = g_dialog_number;
+    seen.modes_learned = g_modes_learned;
+    return seen;
+  };
+  // A suite run takes two seeds (the smallest size and a larger one), each resizing before every
+  // input in turn with and without the paint; BRENVIK_FULL_SWEEPS=1 takes twelve, every size.
+  const int seeds = full_sweeps() ? 12 : 2;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    std::mt19937 pick(static_cast<uint32_t>(seed));
+    const Size& size = sizes[static_cast<size_t>(seed - 1) % std::size(sizes)];
+    // The form opened at the new size, the oracle.
+    TearDown();
+    SetUp();
+    g_form.caption_hidden_count = 0;
+    headless_inject_resize(size.width, size.height);
+    pump_messages();
+    take_pending_resize();
+    flush_input();
+    g_form.redraw_level = 0;
+    const Run started = run(-1, false, 0, size);
+    ASSERT_EQ(started.result, 1);
+    ASSERT_EQ(started.number, 12);
+    ASSERT_NE(started.at_the_end.top, -1);
+    ASSERT_EQ(g_display.screen_width, size.width - 1) << "the screen did not take the new size";
+    for (int at = 0; at < TWELVE_AND_OK_INPUTS; ++at)
+      for (const bool paint : {true, false}) {
+        const int pause_ms = static_cast<int>(pick() % 120);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + std::to_string(size.width) + " x " +
+                     std::to_string(size.height) + " before input " + std::to_string(at) +
+                     (paint ? ", a paint after it" : "") + ", " + std::to_string(pause_ms) +
+                     " ms after it");
+        TearDown();
+        SetUp();
+        const Run resized = run(at, paint, pause_ms, size);
+        EXPECT_EQ(resized.modes_learned, 1) << "the form was not told of the new display mode";
+        EXPECT_EQ(resized.result, started.result);
+        EXPECT_EQ(resized.number, started.number);
+        EXPECT_TRUE(resized.at_the_end == started.at_the_end)
+            << "the form stands elsewhere than one opened at the new size: rows "
+            << resized.at_the_end.top << ".." << resized.at_the_end.bottom << ", columns "
+            << resized.at_the_end.left << ".." << resized.at_the_end.right;
+      }
+  }
 }
 
 TEST_F(FormTest, ARepaintOfTheOpenFormDrawsItsLabelsAndValuesAgain) {
