@@ -38,7 +38,12 @@ void note_taken(int at) {
     return;
   }
   if (code == EVENT_LEFT_UP) click.released = true;
-  if (!keeps_click_open(code)) click.open = false;
+  if (keeps_click_open(code)) return;
+  click.open = false;
+  // The program acts on a key or another button of the hand now: whatever the program moved the
+  // cursor into for the click before it has had its answer (a menu closed by Esc), and the
+  // hand's place counts again.
+  g_events.warps.still_known = false;
 }
 
 // A key the hand typed (the wheel's notches too), not a button, motion or modifier: what a burst
@@ -481,13 +486,6 @@ bool far_from(int from_x, int from_y, int x, int y) {
   return std::abs(x - from_x) > DRAG_PIXELS || std::abs(y - from_y) > DRAG_PIXELS;
 }
 
-// The hand holds a button it pressed: its click or drag is under way.
-bool a_button_held() {
-  for (const HandGesture& gesture : g_events.gestures)
-    if (gesture.held) return true;
-  return false;
-}
-
 bool far_from_press(const HandGesture& gesture, int x, int y) {
   return far_from(gesture.x, gesture.y, x, y) && far_from(gesture.own_x, gesture.own_y, x, y);
 }
@@ -497,6 +495,8 @@ bool far_from_press(const HandGesture& gesture, int x, int y) {
 void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms) {
   const EventCode code = mouse_button_code(button, down);
   if (code == 0) return;
+  // A new press is a new gesture: where the hand stood for the last one no longer counts.
+  if (down) g_events.warps.still_known = false;
   if (guard_drops(code, x, y, time_ms)) return;
   // Another button is another gesture: a double-click is two presses of the left one.
   if (code != EVENT_LEFT_DOWN && code != EVENT_LEFT_UP) g_events.click_guard.press_due = false;
@@ -541,10 +541,12 @@ void note_program_warp(int x, int y) {
   // The window system reports no motion for a move to where it already has the cursor.
   if (g_events.hand_place_known && warps.count == 0 && x == g_events.hand_x && y == g_events.hand_y)
     return;
-  // Only a move away from the hand that holds a button leaves a place the hand can be reported
-  // still at.
-  warps.still_known = g_events.own_place_known && a_button_held() &&
-                      far_from(g_events.own_x, g_events.own_y, x, y);
+  // Only a move away from the hand leaves a place the hand can be reported still at, whether or
+  // not the hand still holds the button of the click the move was made for: when the window
+  // reports the release is up to the machine's load, what the move brought the pointer over is
+  // not.
+  warps.still_known =
+      g_events.own_place_known && far_from(g_events.own_x, g_events.own_y, x, y);
   warps.still_x = g_events.own_x;
   warps.still_y = g_events.own_y;
   if (warps.count == PROGRAM_WARPS_MOST) drop_oldest_warps(1);
@@ -600,12 +602,13 @@ WindowPlace hand_place_of_button(int x, int y) {
 }
 
 // A move of the hand reported at (x, y) is the hand kept where it stood when the program last
-// moved the cursor, still holding the button (see ProgramWarps::still_known). Only a captured
-// pointer that follows the cursor's motion goes by the hand's places.
+// moved the cursor, its button held or let go, until the program takes a key or another button
+// (see ProgramWarps::still_known). Only a captured pointer that follows the cursor's motion goes
+// by the hand's places.
 bool hand_kept_still_at(int x, int y) {
   ProgramWarps& warps = g_events.warps;
   if (!warps.still_known) return false;
-  if (g_pointer.released || g_pointer.relative_mode != POINTER_RELATIVE_OFF || !a_button_held() ||
+  if (g_pointer.released || g_pointer.relative_mode != POINTER_RELATIVE_OFF ||
       far_from(warps.still_x, warps.still_y, x, y)) {
     warps.still_known = false;
     return false;

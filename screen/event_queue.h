@@ -147,12 +147,12 @@ struct ProgramWarps {
   // The echo came after the hand's last motion of its own: a button the hand held since before
   // the move, let go and reported at (echo_x, echo_y), was let go at the hand's own last place.
   bool echo_since_own = false;
-  // Where the hand's own last event stood when the program last moved the cursor while the hand
-  // held a button. A device that points at places (a tablet, a remote screen, a script's hand)
-  // reports the hand there again though it kept still, or trembled within a click's reach
-  // (DRAG_PIXELS): no motion of the hand, and nothing follows it (the pointer stays where the
-  // program put it, on a page opened in other cells than the one the hand clicked, over the row
-  // the click chose). The hand going farther, or letting go, ends it: then a report of its place
+  // Where the hand's own last event stood when the program last moved the cursor away from it. A
+  // device that points at places (a tablet, a remote screen, a script's hand) reports the hand
+  // there again though it kept still, or trembled within DRAG_PIXELS: no motion, and the pointer
+  // stays where the program put it (over the row of a page a click opened), the button held or
+  // let go. Once the program takes a key or another button (a menu closed by Esc, a question
+  // answered), or the hand goes farther or presses again, it ends: then a report of its place
   // brings the pointer back under it.
   bool still_known = false;
   int16_t still_x = 0;  // client pixels

@@ -4,9 +4,12 @@
 // and the job saved and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "editor/item_inspector.h"
 #include "editor/item_pages.h"
@@ -786,6 +789,174 @@ TEST_F(TextItemPageTest, AClickOnTheShownPageKeepsItsRowWhateverTheWindowReports
       write_text_layout(before, block_text_layout(item_block(item)));
       text_page_relayout(item);
       break;
+    }
+  }
+}
+
+namespace {
+
+// What the hand does after its press on a page shown in the side panel, at the readings of the
+// clock (from the press) a seeded schedule chooses: it lets go, and the window reports its
+// unmoved place once or twice, trembled by a few pixels. 0: not in this visit (a button not let
+// go is let go after the page closed).
+struct StillHandSchedule {
+  uint64_t release_at = 0;
+  uint64_t report_at[2] = {};
+  int tremble = 0;  // pixels, right and down
+};
+
+struct ScheduledAct {
+  uint64_t at = 0;  // readings of the clock from the press
+  bool release = false;
+};
+std::vector<ScheduledAct> g_hand_acts;
+size_t g_next_hand_act = 0;
+uint64_t g_hand_acts_base = 0;
+
+void run_due_hand_acts() {
+  const uint64_t now = headless_clock_reads() - g_hand_acts_base;
+  while (g_next_hand_act < g_hand_acts.size() && g_hand_acts[g_next_hand_act].at <= now) {
+    const ScheduledAct act = g_hand_acts[g_next_hand_act++];
+    const int x = g_hand_report.x + g_hand_report.tremble;
+    const int y = g_hand_report.y + g_hand_report.tremble;
+    if (act.release) {
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+    } else {
+      headless_inject_mouse_move(x, y);
+    }
+  }
+  if (g_next_hand_act < g_hand_acts.size())
+    headless_call_at_clock_read(g_hand_acts[g_next_hand_act].at - now, run_due_hand_acts);
+}
+
+// The schedule's acts in the order of their readings; a release and a report at one reading
+// come in a seeded order.
+void schedule_hand_acts(const StillHandSchedule& s, bool release_first) {
+  g_hand_acts.clear();
+  g_next_hand_act = 0;
+  if (s.release_at > 0) g_hand_acts.push_back({s.release_at, true});
+  for (const uint64_t at : s.report_at)
+    if (at > 0) g_hand_acts.push_back({at, false});
+  std::stable_sort(g_hand_acts.begin(), g_hand_acts.end(),
+                   [release_first](const ScheduledAct& a, const ScheduledAct& b) {
+                     if (a.at != b.at) return a.at < b.at;
+                     return release_first ? a.release > b.release : a.release < b.release;
+                   });
+}
+
+}  // namespace
+
+// A click on a page shown in the side panel opens it for editing in the normal face's larger
+// cells and brings the pointer onto the row clicked; the hand, which never moved, lets go
+// before, during or after that, and the window may report its place again (a tablet, a remote
+// screen, a script's hand) or a tremble of it, before or after the release. Whenever each of
+// these comes, the keys typed next act on the row clicked, and the item keeps what those keys
+// give it: a report after the release once took the pointer back under the hand, over another
+// row of the larger cells, and the keys went there. Every kind of page the side panel shows.
+TEST_F(TextItemPageTest, AClickOnAShownPageKeepsItsRowWhenTheStillHandLetsGoAtAnyTime) {
+  g_preferences.drawing.side_panel = 1;
+  g_view.drawing_page_active = 1;
+  layout_paint_boxes();
+  g_preferences.text_font_kind = TEXT_FONT_STROKE;
+  struct Kind {
+    const char* name;
+    DrawingItem* item;
+    int row;  // a row of the page with a value, low enough that the larger cells move it
+    // The row of the active window the first key meets with the hand held still: the page's
+    // row clicked, or the box its number opens in.
+    int keys_row;
+  };
+  // A circle and a polyline with machining rows, each clicked on its Group row: the circle's
+  // page has six rows of its own and a blank one before them, the polyline's header six.
+  const auto machined = [](DrawingItem* item, int32_t id) {
+    CamParams p;
+    p.operation = CAM_OP_CENTERLINE;
+    p.finishing.cut_width = 0.01f;
+    EXPECT_TRUE(put_block_cam(add_item_cam(item), p));
+    item = g_lists.current.last;
+    set_item_id(item, id);
+    return item;
+  };
+  DrawingItem* circle = machined(add_circle({30, 30}, 5.0f), 9001);
+  DrawingItem* polyline = machined(add_polyline({{40, 0}, {50, 0}, {50, 10}}), 9002);
+  const Kind kinds[] = {
+      {"text", text_item(), 11, 11},
+      {"circle", circle, 7 + CAM_ROW_GROUP, 0},
+      {"polyline", polyline, 6 + CAM_ROW_GROUP, 0},
+  };
+  // One visit: the page shown, pressed on the row's value, the schedule's acts at their readings;
+  // the hand types 5 and Enter, then Esc until the page closes. The active window's row the 5
+  // met; the readings of the clock from the press to the page's close.
+  const auto visit = [&](const Kind& kind, const StillHandSchedule& s, bool release_first,
+                         uint64_t* readings) {
+    show_cam_panel(kind.item, 1);
+    const FormPlace shown = g_panel.shown_page;
+    g_hand_report = {shown.value_left + 2 * shown.cell_width,
+                     shown.top + kind.row * shown.row_height + shown.row_height / 2, s.tremble};
+    for (const int x : {g_hand_report.x / 3, g_hand_report.x}) {
+      headless_inject_mouse_move(x, g_hand_report.y);
+      while (poll_input_code(0) != 0) {
+      }
+      follow_mouse();
+    }
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, g_hand_report.x, g_hand_report.y);
+    for (EventCode code = 0; (code = poll_input_code(0)) != EVENT_LEFT_DOWN && code != 0;) {
+    }
+    start_panel_at_clicked_row();
+    const uint64_t pressed = headless_clock_reads();
+    g_hand_acts_base = pressed;
+    schedule_hand_acts(s, release_first);
+    if (!g_hand_acts.empty())
+      headless_call_at_clock_read(g_hand_acts.front().at, run_due_hand_acts);
+    int keys_row = -1;
+    g_typist.steps.clear();
+    g_typist.steps.push_back([&] {
+      keys_row = g_windows.active != nullptr ? g_windows.active->cursor_row : -1;
+      headless_inject_text("5");
+    });
+    typist_key(VK_RETURN);
+    for (int k = 0; k < 3; ++k) typist_key(VK_ESCAPE);
+    show_cam_panel(kind.item, 0);
+    *readings = headless_clock_reads() - pressed;
+    headless_call_at_clock_read(0, nullptr);
+    if (s.release_at == 0 || g_next_hand_act < g_hand_acts.size())
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, g_hand_report.x, g_hand_report.y);
+    while (poll_input_code(0) != 0) {
+    }
+    reset_event_queue();
+    return keys_row;
+  };
+  std::mt19937 seeded(119);
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    uint64_t readings = 0;
+    ASSERT_EQ(visit(kind, {}, false, &readings), kind.keys_row);
+    ASSERT_GT(readings, 0u);
+    const std::vector<uint8_t> kept(kind.item->extra.begin(), kind.item->extra.end());
+    const int schedules = full_sweeps() ? 200 : 12;
+    for (int n = 0; n < schedules; ++n) {
+      std::uniform_int_distribution<uint64_t> reading(1, readings);
+      StillHandSchedule s;
+      s.release_at = reading(seeded);
+      // Most reports after the release, while the page is still open; some before it.
+      s.report_at[0] = seeded() % 4 != 0
+                           ? s.release_at + reading(seeded) % (readings - s.release_at + 1)
+                           : reading(seeded);
+      if (seeded() % 2 == 0) s.report_at[1] = reading(seeded);
+      s.tremble = static_cast<int>(seeded() % 4);
+      const bool release_first = seeded() % 2 == 0;
+      uint64_t ignored = 0;
+      const int keys_row = visit(kind, s, release_first, &ignored);
+      const std::vector<uint8_t> after(kind.item->extra.begin(), kind.item->extra.end());
+      const std::string schedule = "release at " + std::to_string(s.release_at) + ", reports at " +
+                                   std::to_string(s.report_at[0]) + " and " +
+                                   std::to_string(s.report_at[1]) + ", tremble " +
+                                   std::to_string(s.tremble) + " of " + std::to_string(readings) +
+                                   " readings";
+      EXPECT_EQ(keys_row, kind.keys_row) << schedule;
+      EXPECT_EQ(after, kept) << schedule;
+      // One failure names the fault for the kind.
+      if (keys_row != kind.keys_row || after != kept) break;
     }
   }
 }

@@ -739,6 +739,71 @@ TEST_F(EventQueueTest, AReleaseAfterTheProgramsMoveStandsWhereTheHandLetGo) {
   g_pointer = PointerState();
 }
 
+// The hand pressed and kept still; the program moved the cursor away for that click. A report
+// of the hand's place within a click's reach is no motion while the click is the hand's last
+// word, its button held or let go at any moment; the program taking a key or another button of
+// the hand (a menu closed by Esc, a question answered), a new press or a report farther away
+// ends it, and the hand's place counts again.
+TEST_F(EventQueueTest, TheStillHandsPlaceIsNoMotionUntilTheProgramTakesAnotherWordOfTheHand) {
+  enum Step { RELEASE, KEY_TAKEN, RIGHT_CLICK_TAKEN, PRESS_AGAIN, FARTHER };
+  constexpr int HAND_X = 920, HAND_Y = 350, PROGRAM_X = 600, PROGRAM_Y = 330;
+  struct Case {
+    const char* name;
+    std::vector<Step> after_move;  // what came between the program's move and the report
+    int tremble;                   // pixels of the report from the hand's place
+    bool still;                    // the report is no motion
+  };
+  const Case cases[] = {
+      {"held", {}, 0, true},
+      {"held, trembled", {}, 3, true},
+      {"let go", {RELEASE}, 0, true},
+      {"let go, trembled", {RELEASE}, 2, true},
+      {"let go, then Esc taken", {RELEASE, KEY_TAKEN}, 0, false},
+      {"held, a key taken", {KEY_TAKEN}, 0, false},
+      {"let go, a right click taken", {RELEASE, RIGHT_CLICK_TAKEN}, 0, false},
+      {"let go, pressed again", {RELEASE, PRESS_AGAIN}, 0, false},
+      {"let go, the hand went farther and came back", {RELEASE, FARTHER}, 0, false},
+  };
+  for (const bool release_before_move : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (release_before_move ? ", let go before the move" : ""));
+      reset_event_queue();
+      g_pointer.released = false;
+      g_pointer.relative_mode = POINTER_RELATIVE_OFF;
+      note_pointer_event(true, HAND_X, HAND_Y);
+      note_pointer_event(false, HAND_X, HAND_Y);
+      post_hand_button(WINDOW_BUTTON_LEFT, true, HAND_X, HAND_Y, 1000);
+      const std::vector<int> pressed = drain();
+      EXPECT_NE(std::find(pressed.begin(), pressed.end(), EVENT_LEFT_DOWN), pressed.end());
+      const auto release = [] {
+        note_pointer_event(false, HAND_X, HAND_Y);
+        post_hand_button(WINDOW_BUTTON_LEFT, false, HAND_X, HAND_Y, 1100);
+      };
+      if (release_before_move) release();
+      note_program_warp(PROGRAM_X, PROGRAM_Y);
+      EXPECT_TRUE(note_pointer_event(true, PROGRAM_X, PROGRAM_Y).program_echo);
+      for (const Step step : c.after_move) {
+        if (step == RELEASE && !release_before_move) release();
+        if (step == KEY_TAKEN) push_hand_code(KEY_ESC);
+        if (step == RIGHT_CLICK_TAKEN) {
+          note_pointer_event(false, HAND_X, HAND_Y);
+          post_hand_button(WINDOW_BUTTON_RIGHT, true, HAND_X, HAND_Y, 1200);
+        }
+        if (step == PRESS_AGAIN) {
+          note_pointer_event(false, HAND_X, HAND_Y);
+          post_hand_button(WINDOW_BUTTON_LEFT, true, HAND_X, HAND_Y, 1300);
+        }
+        if (step == FARTHER) note_pointer_event(true, HAND_X + 40, HAND_Y);
+        drain();
+      }
+      const NotedPointerEvent report =
+          note_pointer_event(true, HAND_X + c.tremble, HAND_Y + c.tremble);
+      EXPECT_EQ(report.hand_kept_still, c.still);
+    }
+  }
+  g_pointer = PointerState();
+}
+
 TEST_F(EventQueueTest, FlushPumpsThenDropsWhatArrived) {
   pump_set_event_handler(post_window_event);
   headless_inject_text("abc");
