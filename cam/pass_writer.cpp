@@ -8,6 +8,10 @@
 
 namespace {
 
+// The group, tool and part markers and the end code an outline's records carry besides its
+// passes.
+constexpr size_t MARKER_RECORDS = 8;
+
 PathRecord marker(int32_t code, int32_t number) {
   PathRecord r;
   r.code = code;
@@ -53,11 +57,19 @@ int32_t write_part(PathRecordBuffer* records, int32_t from, bool finishing,
   return stop;
 }
 
+// About how many records the passes of the outline write: a record for each ring record at
+// each depth pass of either tool, twice over for the entries, whose ramps take several.
+size_t expected_pass_records(ContourSettings settings) {
+  const size_t passes = static_cast<size_t>(pass_count(&settings, false).count) +
+                        (settings.finish_rings != 0 ? pass_count(&settings, true).count : 0);
+  return 2 * passes * g_toolpath_engine.ring_path.size() + MARKER_RECORDS;
+}
+
 }  // namespace
 
 int32_t write_passes(PathRecordBuffer* records, ContourSettings settings) {
   const ToolpathEngineState& g = g_toolpath_engine;
-  take_record_room(records);
+  take_record_room(records, expected_pass_records(settings));
   append_path_record(records, marker(PATH_GROUP, settings.group_order));
   int32_t finishing_from = 0;
   const bool has_roughing = !g.ring_path.empty() && !starts_finishing_part(g.ring_path[0]);

@@ -58,18 +58,42 @@ void size_scratch_for_group(int32_t vertex_count) {
       std::clamp(wanted, SCRATCH_FIRST_BLOCK_BYTES, SCRATCH_MOST_FIRST_BLOCK_BYTES));
 }
 
+// The room the ring arrays take at a run's start, for A = the group's link count + 2.
+struct RingArrayRoom {
+  size_t links = 0;
+  size_t nodes = 0;
+  size_t rings = 0;  // of each ring table
+};
+
+// Where reserved room costs nothing until it is written, the most the rings of a group have
+// been known to need. On a heap that writes in each stretch it grows by, that room is written
+// whether the rings fill it or not: a pocket round lettering, the fullest of the jobs we
+// measure, fills about 5.3 ring links and 8 nodes a group link, half the links' room and
+// under two fifths of the nodes'; a sign's letters, round islands and tiles fill less. There
+// the arrays take a little more than the lettering fills (a small group the constant), and
+// grow as they are written past it. Room short of what the rings fill, or growth from nothing,
+// costs more pages than that: each doubling takes a fresh block above the last and leaves the
+// last as a hole, and the tool paths made from the records later find none of them large
+// enough. The ring tables hold a few hundred entries at most, a tenth of their old room: they
+// grow as written.
+RingArrayRoom ring_array_room(size_t a) {
+  if (!heap_writes_growth_in()) return {10 * a + 2000, 20 * a + 4000, 2000};
+  return {6 * a + 500, 9 * a + 1000, 0};
+}
+
 // Sizes the arrays of the run from L, the group's link count. False when memory ran out.
 bool alloc_engine_arrays(int32_t link_count) {
   ToolpathEngineState& g = g_toolpath_engine;
   const size_t a = static_cast<size_t>(link_count) + 2;
   g.group_link_count = static_cast<int32_t>(a);
+  const RingArrayRoom room = ring_array_room(a);
   try {
     g.work_links.reserve(a + 100);
     g.work_nodes.reserve(4 * a + 100);
-    g.ring_links.reserve(10 * a + 2000);
-    g.ring_nodes.reserve(20 * a + 4000);
-    g.boundary_rings.reserve(2000);
-    g.island_rings.reserve(2000);
+    g.ring_links.reserve(room.links);
+    g.ring_nodes.reserve(room.nodes);
+    g.boundary_rings.reserve(room.rings);
+    g.island_rings.reserve(room.rings);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -500,12 +524,19 @@ void read_path_record_bytes(const uint8_t in[PATH_RECORD_SIZE], PathRecord* reco
 
 void append_path_record(PathRecordBuffer* records, const PathRecord& record) {
   ToolpathEngineState& g = g_toolpath_engine;
-  // The buffer's full allocation (a few records beyond its capacity for the end code) is
-  // reserved, not initialised: a run writes, and so touches, only the room its records fill.
-  if (records->capacity() < static_cast<size_t>(PATH_BUFFER_ALLOCATED)) {
-    records->reserve(PATH_BUFFER_ALLOCATED);
-  }
   const size_t at = static_cast<size_t>(g.record_count++);
+  const size_t most = static_cast<size_t>(PATH_BUFFER_ALLOCATED);
+  if (records->capacity() < most) {
+    // The buffer's full allocation (a few records beyond its capacity for the end code) is
+    // reserved, not initialised: a run writes, and so touches, only the room its records
+    // fill. On a heap that writes its growth in, the buffer grows as written instead, from
+    // the room its outline took (take_record_room), never past its full allocation.
+    if (!heap_writes_growth_in()) {
+      records->reserve(most);
+    } else if (at >= records->capacity()) {
+      records->reserve(std::max(at + 1, std::min(2 * records->capacity() + 16, most)));
+    }
+  }
   if (at < records->size()) {
     (*records)[at] = record;
   } else {
@@ -514,8 +545,19 @@ void append_path_record(PathRecordBuffer* records, const PathRecord& record) {
   }
 }
 
-void take_record_room(PathRecordBuffer* records) {
-  if (records->capacity() >= static_cast<size_t>(PATH_BUFFER_ALLOCATED)) return;
+void take_record_room(PathRecordBuffer* records, size_t expected) {
+  const size_t most = static_cast<size_t>(PATH_BUFFER_ALLOCATED);
+  if (records->capacity() >= most) return;
+  if (heap_writes_growth_in()) {
+    // An outline that writes few records takes room for them and grows past it as written: the
+    // buffer's whole room, written in at once, was mostly unwritten there, and it came where
+    // the tool paths of the groups before had left no hole that size, so the heap grew by it.
+    const size_t wanted = static_cast<size_t>(g_toolpath_engine.record_count) + expected;
+    if (wanted <= most / 2) {
+      records->reserve(wanted);
+      return;
+    }
+  }
   // On a heap that keeps what is freed at its top, the block's pages stay with the program and
   // the next run takes them again; on one that gives large blocks back to the system, the next
   // run would take a fresh block, so there the block stays with the engine.
@@ -524,7 +566,7 @@ void take_record_room(PathRecordBuffer* records) {
     scratch.release();
     scratch.size_first_block(SCRATCH_FIRST_BLOCK_BYTES);
   }
-  records->reserve(PATH_BUFFER_ALLOCATED);
+  records->reserve(most);
 }
 
 void end_path_records(PathRecordBuffer* records) {

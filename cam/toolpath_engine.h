@@ -364,13 +364,15 @@ void start_engine_clock();
 // ---- the record stream ----
 // Appends a record at the record count.
 void append_path_record(PathRecordBuffer* records, const PathRecord& record);
-// Gives the records the buffer's full room before the first passes of a run are written, once
-// the rings are linked. On a heap that writes in each stretch it grows by
-// (heap_writes_growth_in), the engine's scratch block, its pieces all handed back by then, is
-// given back first, so that the records lie in the pages the offset steps wrote and the heap
-// need not grow by them; the outlines after it start again from the least scratch block.
-// Throws std::bad_alloc as the run's other arrays do.
-void take_record_room(PathRecordBuffer* records);
+// Gives the records the buffer's full room before the first passes of an outline are written,
+// once the rings are linked; `expected` is about how many records its passes write. On a heap
+// that writes in each stretch it grows by (heap_writes_growth_in), an outline that writes less
+// than half the buffer takes room for the records before it and `expected`, and the buffer
+// grows as written past it (append_path_record); for a larger one the engine's scratch block,
+// its pieces all handed back by then, is given back first, so that the records lie in the
+// pages the offset steps wrote and the heap need not grow by them; the outlines after it start
+// again from the least scratch block. Throws std::bad_alloc as the run's other arrays do.
+void take_record_room(PathRecordBuffer* records, size_t expected);
 // Writes the end code at the record count without counting it.
 void end_path_records(PathRecordBuffer* records);
 // Spills the buffer to FPATHS.TMP when fewer than PATH_BUFFER_ROOM records are free, so

@@ -301,27 +301,41 @@ TEST_F(GroupRun, ASmallRunFillsOnlyTheRoomItWrites) {
   }
 }
 
-// On a heap that writes in each stretch it grows by (the program's on small pages), a run
-// reserves no room for the most its ring path and records may hold: room reserved at the run's
-// start lay written under the rings' arrays and the scratch block whether the run used it or
-// not (a pocket round lettering used half its ring path's room, and its records' room was
-// written before the rings that fill it were made). The ring path's room follows what the
-// linking wrote; the records take theirs at the first passes, once the scratch block is given
-// back for them; a run that cuts nothing takes none. On another heap reserved room costs
-// nothing until written, and the engine keeps its block from run to run.
+// On a heap that writes in each stretch it grows by (the program's on small pages), room
+// reserved is written whether the run fills it or not, so a run takes room for about what it
+// writes. Its ring path follows what the linking wrote. Its ring arrays take a little more than
+// a pocket round lettering fills, not the most a group was ever given (a small pocket's rings
+// filled a tenth of that). An outline that writes few records takes room for them, not the
+// buffer's whole room: written in at once, that landed where the tool paths of the groups
+// before had left no hole so large, and the heap grew by it. An outline that writes more than
+// half the buffer takes it whole, once the scratch block is given back for it; a run that cuts
+// nothing takes none. On another heap reserved room costs nothing until written, and the
+// engine keeps its block and the arrays' full room from run to run. Either way the run writes
+// the same records.
 TEST_F(GroupRun, OnAHeapThatWritesItsGrowthInARunTakesRoomForWhatItWrites) {
   struct Case {
     const char* what;
-    bool written_in;  // the heap writes in each stretch it grows by
-    double tool;      // cutting width; 0 leaves the pocket uncut
+    bool written_in;   // the heap writes in each stretch it grows by
+    double tool;       // cutting width; 0 leaves the pocket uncut
+    double depth;      // in passes of 1
     bool cuts;
+    bool whole_buffer;  // the records take the buffer's whole room
   };
   const Case cases[] = {
-      {"a small pocket, growth written in", true, 0.5, true},
-      {"a pocket whose tool has no width, growth written in", true, 0.0, false},
-      {"a small pocket, growth left to the first touch", false, 0.5, true},
+      {"a small pocket, growth written in", true, 0.5, 1.0, true, false},
+      {"a pocket whose tool has no width, growth written in", true, 0.0, 1.0, false, false},
+      {"a pocket cut in many passes, growth written in", true, 0.5, 30.0, true, true},
+      {"a small pocket, growth left to the first touch", false, 0.5, 1.0, true, true},
+      {"a pocket cut in many passes, growth left to the first touch", false, 0.5, 30.0, true,
+       true},
   };
   const size_t most = static_cast<size_t>(PATH_BUFFER_ALLOCATED);
+  // The room the ring arrays took before their room followed the rings, for a group of a links.
+  const auto old_ring_room_bytes = [](size_t a) {
+    return (10 * a + 2000) * sizeof(ContourLink) + (20 * a + 4000) * sizeof(ContourNode) +
+           2 * 2000 * sizeof(RingEntry);
+  };
+  std::vector<PathRecord> streams[2][2];  // the records of each heap, one pass and many
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pretend_heap_writes_growth_in(c.written_in);
@@ -329,25 +343,58 @@ TEST_F(GroupRun, OnAHeapThatWritesItsGrowthInARunTakesRoomForWhatItWrites) {
     release_engine_room();  // as the make-NC run leaves the engine after a group
     records = PathRecordBuffer{};
     Shape s;
-    s.add_closed(rectangle(10, 20, 14, 23));
-    const int32_t made = run(&s, {pocket_settings(c.tool, 0.4)});
-    const size_t ring_path_room = g_toolpath_engine.ring_path.capacity();
+    const bool deep = c.depth > 1.0;
+    if (deep) {
+      s.add_closed(rectangle(100, 50, 160, 90));
+    } else {
+      s.add_closed(rectangle(10, 20, 14, 23));
+    }
+    ContourSettings settings = pocket_settings(c.tool, 0.4);
+    settings.depth = c.depth;
+    const int32_t made = run(&s, {settings});
+    const ToolpathEngineState& g = g_toolpath_engine;
+    const size_t ring_path_room = g.ring_path.capacity();
+    const size_t ring_room_bytes = g.ring_links.capacity() * sizeof(ContourLink) +
+                                   g.ring_nodes.capacity() * sizeof(ContourNode) +
+                                   (g.boundary_rings.capacity() + g.island_rings.capacity()) *
+                                       sizeof(RingEntry);
+    const size_t old_ring_bytes = old_ring_room_bytes(static_cast<size_t>(g.group_link_count));
     const size_t scratch_bytes = engine_scratch().block_bytes();
     pretend_heap_writes_growth_in(false);
     ASSERT_EQ(made, c.cuts ? 1 : 0);
+    if (c.cuts) streams[c.written_in ? 1 : 0][deep ? 1 : 0] = stream();
+    EXPECT_EQ(records.capacity() >= most, c.whole_buffer) << records.capacity();
     if (!c.written_in) {
       EXPECT_GE(ring_path_room, most);
       EXPECT_GT(scratch_bytes, 0u);
+      EXPECT_GE(ring_room_bytes, old_ring_bytes);
       continue;
     }
     EXPECT_LT(ring_path_room, most / 20);
+    EXPECT_LE(ring_room_bytes, old_ring_bytes * 2 / 3);
     if (!c.cuts) {
       EXPECT_EQ(records.capacity(), 0u);
       continue;
     }
-    EXPECT_GE(records.capacity(), most);
-    // The one outline's passes were written after its scratch block went back.
-    EXPECT_EQ(scratch_bytes, 0u);
+    EXPECT_GT(g.record_count, 10);
+    EXPECT_GE(records.capacity(), static_cast<size_t>(g.record_count) + 1);
+    if (c.whole_buffer) {
+      // The one outline's passes were written after its scratch block went back.
+      EXPECT_EQ(scratch_bytes, 0u);
+    } else {
+      EXPECT_LT(records.capacity(), most / 20);
+    }
+  }
+  for (const bool deep : {false, true}) {
+    SCOPED_TRACE(deep ? "many passes" : "one pass");
+    const std::vector<PathRecord>& x = streams[1][deep ? 1 : 0];
+    const std::vector<PathRecord>& y = streams[0][deep ? 1 : 0];
+    ASSERT_EQ(x.size(), y.size());
+    for (size_t k = 0; k < x.size(); ++k) {
+      ASSERT_TRUE(x[k].code == y[k].code && x[k].flag == y[k].flag && x[k].x == y[k].x &&
+                  x[k].y == y[k].y && x[k].z == y[k].z && x[k].value == y[k].value)
+          << "record " << k;
+    }
   }
 }
 
