@@ -288,6 +288,8 @@ TEST_F(RealWindowHover, TheItemsPageStaysWhileThePointerTravelsToIt) {
     int slowed_ms;
     const char* length;
   };
+  // Each save is waited for as a person waits to see it: the job differs from the one before.
+  std::string last_saved = window_.read_file(path);
   for (const Glide& glide : {Glide{GLIDE_MS, 0, "1.8"}, Glide{600, 0, "1.6"},
                              Glide{600, 200, "1.7"}}) {
     const std::string name = std::to_string(glide.ms) + "-" + std::to_string(glide.slowed_ms);
@@ -298,9 +300,8 @@ TEST_F(RealWindowHover, TheItemsPageStaysWhileThePointerTravelsToIt) {
       window_.glide_then_click(edge_x, edge_y, value_x, value_y, glide.ms);
     } else {
       const int half_x = (edge_x + value_x) / 2, half_y = (edge_y + value_y) / 2;
-      window_.glide(edge_x, edge_y, half_x, half_y, glide.ms / 2);
-      window_.pause_ms(glide.slowed_ms);
-      window_.glide_then_click(half_x, half_y, value_x, value_y, glide.ms / 2);
+      window_.glide_rest_then_click(edge_x, edge_y, half_x, half_y, value_x, value_y, glide.ms,
+                                    glide.slowed_ms);
     }
     window_.shot("clicked-" + name);
     window_.type(glide.length);
@@ -309,7 +310,10 @@ TEST_F(RealWindowHover, TheItemsPageStaysWhileThePointerTravelsToIt) {
     window_.key("Escape");
     window_.key("Escape");
     window_.key("ctrl+s");
-    window_.pause_ms(1500);
+    for (int waited_ms = 0; waited_ms < 15000 && window_.read_file(path) == last_saved;
+         waited_ms += 100)
+      window_.pause_ms(100);
+    last_saved = window_.read_file(path);
     SavedItems saved;
     ASSERT_TRUE(read_saved_items(path, &saved));
     ASSERT_EQ(saved.other.size(), 1u);

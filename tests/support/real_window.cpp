@@ -448,6 +448,15 @@ void RealWindow::glide_then_click(int x0, int y0, int x1, int y1, int ms, int bu
   settle();
 }
 
+void RealWindow::glide_rest_then_click(int x0, int y0, int xm, int ym, int x1, int y1, int ms,
+                                       int rest_ms, int button) {
+  char rest[32];
+  std::snprintf(rest, sizeof rest, " sleep %.3f ", rest_ms / 1000.0);
+  xdotool(glide_steps(x0, y0, xm, ym, ms / 2) + rest + glide_steps(xm, ym, x1, y1, ms / 2) +
+          held_click(button));
+  settle();
+}
+
 void RealWindow::glide_click_then_type_ahead(int x0, int y0, int x1, int y1, int ms, int button,
                                               const std::vector<std::string>& keys) {
   std::string chain = ms > 0 ? glide_steps(x0, y0, x1, y1, ms) : std::string();

@@ -119,6 +119,11 @@ class RealWindow {
   void glide_then_key(int x0, int y0, int x1, int y1, int ms, const std::string& keys);
   // A glide, then a click of `button` on arrival.
   void glide_then_click(int x0, int y0, int x1, int y1, int ms, int button = 1);
+  // A glide through (xm, ym), where the hand rests `rest_ms`, then a click of `button` on
+  // arrival; each leg takes half of `ms`. One chain of the hand's acts: on a loaded machine a
+  // chain started anew after the rest would come late, and the rest would be longer than meant.
+  void glide_rest_then_click(int x0, int y0, int xm, int ym, int x1, int y1, int ms, int rest_ms,
+                             int button = 1);
   // A hand with no rest at all: a glide (no glide when `ms` is 0), a click there unless
   // `button` is 0, then each of `keys` in turn at once, with no delay between them and none
   // for the screen: an entry "type TEXT" types TEXT (letters, digits, blanks and . , - /), any
