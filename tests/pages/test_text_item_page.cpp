@@ -707,94 +707,6 @@ struct HandReport {
 };
 HandReport g_hand_report;
 
-void report_hand_place() {
-  headless_inject_mouse_move(g_hand_report.x + g_hand_report.tremble,
-                             g_hand_report.y + g_hand_report.tremble);
-}
-
-}  // namespace
-
-// The side panel shows the page of the item under the pointer in the menu face; a click on it
-// opens the page for editing in the normal face's larger cells, so that the place pressed on the
-// shown Font row lies over the Spacing row of the page opened. While the page opens and the font
-// list runs, the window may report the hand's cursor where the hand holds the button (a tablet, a
-// remote screen or a script's hand reports places, also when the hand keeps still) or a tremble
-// of it: that is no motion, and the keys stay on the row clicked. The report once took the
-// pointer back under the hand, and the keys typed next to Spacing.
-TEST_F(TextItemPageTest, AClickOnTheShownPageKeepsItsRowWhateverTheWindowReportsOfTheStillHand) {
-  g_preferences.drawing.side_panel = 1;
-  g_view.drawing_page_active = 1;
-  layout_paint_boxes();
-  // The fixture's one stroke font is chosen at once: the keys then wait on the Font row.
-  g_preferences.text_font_kind = TEXT_FONT_STROKE;
-  constexpr int FONT_ROW = 11;
-  DrawingItem* item = text_item();
-  const TextLayout before = layout(item);
-  // One visit: the page shown, pressed on its Font value, the report sent at the reading
-  // `report_at` from the press on (0: none); the hand types 5 and Enter, then Esc until the page
-  // closes. The page's row the 5 met; the readings of the clock from the press to the page's close.
-  const auto visit = [&](uint64_t report_at, int tremble, uint64_t* readings) {
-    show_cam_panel(item, 1);
-    const FormPlace shown = g_panel.shown_page;
-    g_hand_report = {shown.value_left + 2 * shown.cell_width,
-                     shown.top + 11 * shown.row_height + shown.row_height / 2, tremble};
-    // The hand comes from the text's letters in the drawing; the Drawing page follows it, reads
-    // its press and opens the page shown on the row under it.
-    for (const int x : {g_hand_report.x / 3, g_hand_report.x}) {
-      headless_inject_mouse_move(x, g_hand_report.y);
-      while (poll_input_code(0) != 0) {
-      }
-      follow_mouse();
-    }
-    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, g_hand_report.x, g_hand_report.y);
-    for (EventCode code = 0; (code = poll_input_code(0)) != EVENT_LEFT_DOWN && code != 0;) {
-    }
-    start_panel_at_clicked_row();
-    const uint64_t pressed = headless_clock_reads();
-    headless_call_at_clock_read(report_at, report_at > 0 ? report_hand_place : nullptr);
-    int keys_row = -1;
-    g_typist.steps.clear();
-    g_typist.steps.push_back([&] {
-      keys_row = g_windows.active != nullptr ? g_windows.active->cursor_row : -1;
-      headless_inject_text("5");
-    });
-    typist_key(VK_RETURN);
-    for (int k = 0; k < 3; ++k) typist_key(VK_ESCAPE);
-    show_cam_panel(item, 0);
-    *readings = headless_clock_reads() - pressed;
-    headless_call_at_clock_read(0, nullptr);
-    // The hand lets go; nothing of this visit reaches the next.
-    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, g_hand_report.x, g_hand_report.y);
-    while (poll_input_code(0) != 0) {
-    }
-    reset_event_queue();
-    return keys_row;
-  };
-  uint64_t readings = 0;
-  ASSERT_EQ(visit(0, 0, &readings), FONT_ROW);
-  ASSERT_GT(readings, 0u);
-  // The still hand at every reading; a tremble at one reading in four by default (every one in a
-  // full sweep).
-  for (const int tremble : {0, 1}) {
-    for (uint64_t at = 1; at <= readings; ++at) {
-      if (!sweep_takes(at, tremble == 0 ? 1 : 4)) continue;
-      uint64_t ignored = 0;
-      const int keys_row = visit(at, tremble, &ignored);
-      const TextLayout after = layout(item);
-      EXPECT_EQ(keys_row, FONT_ROW) << "report at reading " << at << ", tremble " << tremble;
-      EXPECT_EQ(after.spacing, before.spacing)
-          << "report at reading " << at << ", tremble " << tremble;
-      if (keys_row == FONT_ROW && after.spacing == before.spacing) continue;
-      // One failure names the fault; the text is put back for the next sweep.
-      write_text_layout(before, block_text_layout(item_block(item)));
-      text_page_relayout(item);
-      break;
-    }
-  }
-}
-
-namespace {
-
 // What the hand does after its press on a page shown in the side panel, at the readings of the
 // clock (from the press) a seeded schedule chooses: it lets go, and the window reports its
 // unmoved place once or twice, trembled by a few pixels. 0: not in this visit (a button not let
@@ -844,7 +756,100 @@ void schedule_hand_acts(const StillHandSchedule& s, bool release_first) {
                    });
 }
 
+// One visit: the page of `item` shown, pressed on the value of its row `row`, the schedule's
+// acts at their readings; the hand types 5 and Enter, then Esc until the page closes. The
+// active window's row the 5 met; the readings of the clock from the press to the page's close.
+int visit_shown_page(DrawingItem* item, int row, const StillHandSchedule& s, bool release_first,
+                     uint64_t* readings) {
+  show_cam_panel(item, 1);
+  const FormPlace shown = g_panel.shown_page;
+  g_hand_report = {shown.value_left + 2 * shown.cell_width,
+                   shown.top + row * shown.row_height + shown.row_height / 2, s.tremble};
+  // The hand comes from the drawing; the Drawing page follows it, reads its press and opens the
+  // page shown on the row under it.
+  for (const int x : {g_hand_report.x / 3, g_hand_report.x}) {
+    headless_inject_mouse_move(x, g_hand_report.y);
+    while (poll_input_code(0) != 0) {
+    }
+    follow_mouse();
+  }
+  headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, g_hand_report.x, g_hand_report.y);
+  for (EventCode code = 0; (code = poll_input_code(0)) != EVENT_LEFT_DOWN && code != 0;) {
+  }
+  start_panel_at_clicked_row();
+  const uint64_t pressed = headless_clock_reads();
+  g_hand_acts_base = pressed;
+  schedule_hand_acts(s, release_first);
+  if (!g_hand_acts.empty())
+    headless_call_at_clock_read(g_hand_acts.front().at, run_due_hand_acts);
+  int keys_row = -1;
+  g_typist.steps.clear();
+  g_typist.steps.push_back([&] {
+    keys_row = g_windows.active != nullptr ? g_windows.active->cursor_row : -1;
+    headless_inject_text("5");
+  });
+  typist_key(VK_RETURN);
+  for (int k = 0; k < 3; ++k) typist_key(VK_ESCAPE);
+  show_cam_panel(item, 0);
+  *readings = headless_clock_reads() - pressed;
+  headless_call_at_clock_read(0, nullptr);
+  // A hand that has not let go does so now; nothing of this visit reaches the next.
+  if (s.release_at == 0 || g_next_hand_act < g_hand_acts.size())
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, g_hand_report.x, g_hand_report.y);
+  while (poll_input_code(0) != 0) {
+  }
+  reset_event_queue();
+  return keys_row;
+}
+
 }  // namespace
+
+// The side panel shows the page of the item under the pointer in the menu face; a click on it
+// opens the page for editing in the normal face's larger cells, so that the place pressed on the
+// shown Font row lies over the Spacing row of the page opened. While the page opens and the font
+// list runs, the window may report the hand's cursor where the hand holds the button (a tablet, a
+// remote screen or a script's hand reports places, also when the hand keeps still) or a tremble
+// of it: that is no motion, and the keys stay on the row clicked. The report once took the
+// pointer back under the hand, and the keys typed next to Spacing.
+TEST_F(TextItemPageTest, AClickOnTheShownPageKeepsItsRowWhateverTheWindowReportsOfTheStillHand) {
+  g_preferences.drawing.side_panel = 1;
+  g_view.drawing_page_active = 1;
+  layout_paint_boxes();
+  // The fixture's one stroke font is chosen at once: the keys then wait on the Font row.
+  g_preferences.text_font_kind = TEXT_FONT_STROKE;
+  constexpr int FONT_ROW = 11;
+  DrawingItem* item = text_item();
+  const TextLayout before = layout(item);
+  // One visit: the page shown, pressed on its Font value, the report sent at the reading
+  // `report_at` from the press on (0: none), the button let go after the page closed.
+  const auto visit = [&](uint64_t report_at, int tremble, uint64_t* readings) {
+    StillHandSchedule s;
+    s.report_at[0] = report_at;
+    s.tremble = tremble;
+    return visit_shown_page(item, FONT_ROW, s, false, readings);
+  };
+  uint64_t readings = 0;
+  ASSERT_EQ(visit(0, 0, &readings), FONT_ROW);
+  ASSERT_GT(readings, 0u);
+  // The still hand at every reading; a tremble at one reading in four by default (every one in a
+  // full sweep).
+  for (const int tremble : {0, 1}) {
+    for (uint64_t at = 1; at <= readings; ++at) {
+      if (!sweep_takes(at, tremble == 0 ? 1 : 4)) continue;
+      uint64_t ignored = 0;
+      const int keys_row = visit(at, tremble, &ignored);
+      const TextLayout after = layout(item);
+      EXPECT_EQ(keys_row, FONT_ROW) << "report at reading " << at << ", tremble " << tremble;
+      EXPECT_EQ(after.spacing, before.spacing)
+          << "report at reading " << at << ", tremble " << tremble;
+      if (keys_row == FONT_ROW && after.spacing == before.spacing) continue;
+      // One failure names the fault; the text is put back for the next sweep.
+      write_text_layout(before, block_text_layout(item_block(item)));
+      text_page_relayout(item);
+      break;
+    }
+  }
+}
 
 // A click on a page shown in the side panel opens it for editing in the normal face's larger
 // cells and brings the pointer onto the row clicked; the hand, which never moved, lets go
@@ -884,53 +889,11 @@ TEST_F(TextItemPageTest, AClickOnAShownPageKeepsItsRowWhenTheStillHandLetsGoAtAn
       {"circle", circle, 7 + CAM_ROW_GROUP, 0},
       {"polyline", polyline, 6 + CAM_ROW_GROUP, 0},
   };
-  // One visit: the page shown, pressed on the row's value, the schedule's acts at their readings;
-  // the hand types 5 and Enter, then Esc until the page closes. The active window's row the 5
-  // met; the readings of the clock from the press to the page's close.
-  const auto visit = [&](const Kind& kind, const StillHandSchedule& s, bool release_first,
-                         uint64_t* readings) {
-    show_cam_panel(kind.item, 1);
-    const FormPlace shown = g_panel.shown_page;
-    g_hand_report = {shown.value_left + 2 * shown.cell_width,
-                     shown.top + kind.row * shown.row_height + shown.row_height / 2, s.tremble};
-    for (const int x : {g_hand_report.x / 3, g_hand_report.x}) {
-      headless_inject_mouse_move(x, g_hand_report.y);
-      while (poll_input_code(0) != 0) {
-      }
-      follow_mouse();
-    }
-    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, g_hand_report.x, g_hand_report.y);
-    for (EventCode code = 0; (code = poll_input_code(0)) != EVENT_LEFT_DOWN && code != 0;) {
-    }
-    start_panel_at_clicked_row();
-    const uint64_t pressed = headless_clock_reads();
-    g_hand_acts_base = pressed;
-    schedule_hand_acts(s, release_first);
-    if (!g_hand_acts.empty())
-      headless_call_at_clock_read(g_hand_acts.front().at, run_due_hand_acts);
-    int keys_row = -1;
-    g_typist.steps.clear();
-    g_typist.steps.push_back([&] {
-      keys_row = g_windows.active != nullptr ? g_windows.active->cursor_row : -1;
-      headless_inject_text("5");
-    });
-    typist_key(VK_RETURN);
-    for (int k = 0; k < 3; ++k) typist_key(VK_ESCAPE);
-    show_cam_panel(kind.item, 0);
-    *readings = headless_clock_reads() - pressed;
-    headless_call_at_clock_read(0, nullptr);
-    if (s.release_at == 0 || g_next_hand_act < g_hand_acts.size())
-      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, g_hand_report.x, g_hand_report.y);
-    while (poll_input_code(0) != 0) {
-    }
-    reset_event_queue();
-    return keys_row;
-  };
   std::mt19937 seeded(119);
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
     uint64_t readings = 0;
-    ASSERT_EQ(visit(kind, {}, false, &readings), kind.keys_row);
+    ASSERT_EQ(visit_shown_page(kind.item, kind.row, {}, false, &readings), kind.keys_row);
     ASSERT_GT(readings, 0u);
     const std::vector<uint8_t> kept(kind.item->extra.begin(), kind.item->extra.end());
     const int schedules = full_sweeps() ? 200 : 12;
@@ -946,7 +909,7 @@ TEST_F(TextItemPageTest, AClickOnAShownPageKeepsItsRowWhenTheStillHandLetsGoAtAn
       s.tremble = static_cast<int>(seeded() % 4);
       const bool release_first = seeded() % 2 == 0;
       uint64_t ignored = 0;
-      const int keys_row = visit(kind, s, release_first, &ignored);
+      const int keys_row = visit_shown_page(kind.item, kind.row, s, release_first, &ignored);
       const std::vector<uint8_t> after(kind.item->extra.begin(), kind.item->extra.end());
       const std::string schedule = "release at " + std::to_string(s.release_at) + ", reports at " +
                                    std::to_string(s.report_at[0]) + " and " +
