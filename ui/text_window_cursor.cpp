@@ -81,6 +81,17 @@ int row_middle_y(const TextWindow* window, int row) {
   return (window->top_row + row) * ch + ch / 2;
 }
 
+// The row `line` takes in the window, `wanted` where it can: near the end of the list the
+// window stays filled, and the row cannot pass the lines there are above it. The window's own
+// lines are counted as it shows them, whether it is the active one or not.
+int filled_row_of(const TextWindow* window, TextLine* line, int wanted) {
+  const int rows = window->rows;
+  const bool active = window == g_windows.active;
+  const int after = active ? visible_lines_after(line, rows) : shown_lines_after(line, rows);
+  const int before = active ? visible_lines_before(line, rows) : shown_lines_before(line, rows);
+  return std::max(std::min(std::max(wanted, rows - 1 - after), before), 0);
+}
+
 }  // namespace
 
 void cursor_to_pointer_y(int pixel_y) {
@@ -164,13 +175,7 @@ void find_and_show_line(TextWindow* window, LineMatch hook, const char* key) {
   }
   int row = 0;
   if (found != nullptr) {
-    const int rows = window->rows;
-    const int after = active ? visible_lines_after(found, rows) : shown_lines_after(found, rows);
-    const int before = active ? visible_lines_before(found, rows) : shown_lines_before(found, rows);
-    // Half way down, but near the end of the list the window stays filled, and the row cannot
-    // pass the lines there are above it.
-    row = std::min(std::max(rows / 2, rows - 1 - after), before);
-    row = std::max(row, 0);
+    row = filled_row_of(window, found, window->rows / 2);  // half way down where it can
   } else {
     found = first;
   }
@@ -196,16 +201,9 @@ void place_cursor_row(int n) {
 void keep_cursor_row_in_window(TextWindow* window) {
   if (window == nullptr || window->cursor_row < window->rows) return;
   const int rows = window->rows;
-  const bool active = window == g_windows.active;
-  TextLine* cursor = active ? g_lists.cursor_line : window->current_line;
+  TextLine* cursor = window == g_windows.active ? g_lists.cursor_line : window->current_line;
   int row = std::max(rows - 1 - LINES_KEPT_BELOW_CURSOR, 0);
-  if (cursor != nullptr) {
-    const int after = active ? visible_lines_after(cursor, LINES_KEPT_BELOW_CURSOR)
-                             : shown_lines_after(cursor, LINES_KEPT_BELOW_CURSOR);
-    const int before =
-        active ? visible_lines_before(cursor, rows) : shown_lines_before(cursor, rows);
-    row = std::min(std::max(row, rows - 1 - after), before);
-  }
+  if (cursor != nullptr) row = filled_row_of(window, cursor, row);
   window->cursor_row = static_cast<int16_t>(std::clamp(row, 0, std::max(rows - 1, 0)));
 }
 
