@@ -12,6 +12,7 @@
 #include "editor/draw_style.h"
 #include "editor/edit_command.h"
 #include "editor/edit_session.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -301,6 +302,21 @@ void continue_measuring() {
   show_prompt(CONTINUE_SELECTING_TEXT);
 }
 
+// A repaint during the drag: the page is drawn anew, then the loop's texts, and the working
+// copies, which the page drew as items, are drawn as the session shows them: taken off in the
+// paper's colour and drawn with the XOR pen where the drag has them.
+void redraw_under_node_drag(const PageTexts& texts) {
+  const NodeDrag& d = g_node_drag;
+  redraw_page_under_command();
+  draw_working_set(COLOUR_ERASE);
+  show_page_texts(texts);
+  if (d.mode == DRAG_ARC_SECOND_START || d.mode == DRAG_ARC_SECOND_END) show_pick_prompt(END_OF_ARC);
+  show_message_area(d.mode == DRAG_MEASURE ? "" : TOGGLES_TEXT);
+  help_show_top();
+  xor_draw_working_set();
+  if (is_fillet_drag(d.mode)) redraw_picked_links();
+}
+
 }  // namespace
 
 int drag_loop(int op, int16_t mode) {
@@ -318,11 +334,16 @@ int drag_loop(int op, int16_t mode) {
   d.reference = c.dragged == NODE_POINT_NEXT ? link->point : link[1].point;
   g_hover.hover_item = nullptr;
   g_hover.pick_kind = 0;
+  const PageTexts texts = page_texts_standing();
   set_drag_bindings(op, mode);
   g_edit.command_mark = EDIT_COMMAND_OPEN;
   while (!d.finish && !d.cancel) {
     if (d.measure_pending) continue_measuring();
     const EventCode code = next_editor_event();
+    if (code == EVENT_REDRAW) {
+      redraw_under_node_drag(texts);
+      continue;
+    }
     handle_event(code);
     while (propagation_pending() && poll_input_code(EVENT_PEEK_LIMIT) == 0) {
       xor_draw_working_set();

@@ -14,6 +14,7 @@
 #include "editor/draw_style.h"
 #include "editor/drawing_commands.h"
 #include "editor/edit_session.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -199,12 +200,17 @@ int16_t left_command() {
 // The pointer's picture over what the left button's command can offset.
 uint8_t pointer_shape() { return g_offset.by_value ? OFFSET_VALUE_SHAPE : OFFSET_DRAG_SHAPE; }
 
-void show_panel() {
+// The panel's controls with the values as they stand, and the button legend.
+void draw_panel() {
   fill_controls();
-  g_button_bindings.current[BUTTON_LEFT_BIT] = left_command();
-  g_hover.command_shape = pointer_shape();
   draw_controls(table().data(), 0);
   draw_button_legend(1);
+}
+
+void show_panel() {
+  g_button_bindings.current[BUTTON_LEFT_BIT] = left_command();
+  g_hover.command_shape = pointer_shape();
+  draw_panel();
 }
 
 void start_panel() {
@@ -215,6 +221,17 @@ void start_panel() {
   show_prompt(PROMPT);
   show_panel();
   g_hover.hover_item = nullptr;
+}
+
+// A repaint read while a side is chosen or an offset dragged: the page drawn anew, and over it
+// the mode's hint, help, prompt and panel as they stand, the buttons bound as the loop bound
+// them.
+void redraw_under_offset_mode() {
+  redraw_page_under_command();
+  show_message_area(VIEW_HINT);
+  help_show_top();
+  show_prompt(PROMPT);
+  draw_panel();
 }
 
 
@@ -260,6 +277,11 @@ float choose_side(DrawingItem* item, const LinkRecord* link) {
   show_prompt(SIDE_PROMPT);
   for (;;) {
     const EventCode code = next_editor_event();
+    if (code == EVENT_REDRAW) {
+      redraw_under_offset_mode();
+      show_prompt(SIDE_PROMPT);
+      continue;
+    }
     if (code == KEY_ESC || code == EVENT_QUIT) {
       if (code == EVENT_QUIT) push_input_code(EVENT_QUIT);
       return 0.0f;
@@ -273,15 +295,20 @@ float choose_side(DrawingItem* item, const LinkRecord* link) {
 
 // ---- the drags ----
 
-// The preview items (drawn with the XOR pen) taken off the screen and deleted.
-void erase_after(DrawingItem* last) {
-  DrawingItem* first = last != nullptr ? last->next : g_lists.current.first;
-  for (DrawingItem* i = first; i != nullptr; i = i->next) draw_item_in_colour(i, COLOUR_EDITING);
+// The preview items after `last` deleted, leaving the screen as it is.
+void delete_preview_after(DrawingItem* last) {
   for (DrawingItem* i = g_lists.current.last; i != nullptr && i != last;) {
     DrawingItem* prev = i->prev;
     delete_line(i);
     i = prev;
   }
+}
+
+// The preview items (drawn with the XOR pen) taken off the screen and deleted.
+void erase_after(DrawingItem* last) {
+  DrawingItem* first = last != nullptr ? last->next : g_lists.current.first;
+  for (DrawingItem* i = first; i != nullptr; i = i->next) draw_item_in_colour(i, COLOUR_EDITING);
+  delete_preview_after(last);
 }
 
 bool modifies_link() { return g_offset.individual_links && !g_offset.create_new_link; }
@@ -349,9 +376,18 @@ bool drag_offset(DrawingItem* item, const LinkRecord* link) {
   bool made = false;
   bool keep = false;
   bool typed = false;
+  float shown = 0.0f;  // the distance of the preview on show, while `made`
   for (bool done = false; !done;) {
     const EventCode code = next_editor_event();
     float d = 0.0f;
+    if (code == EVENT_REDRAW) {
+      // The page is drawn anew without the preview, which is then made again where it was.
+      delete_preview_after(last);
+      redraw_under_offset_mode();
+      if (made) made = make_preview(item, link, shown, last);
+      if (made) show_drag_value(shown);
+      continue;
+    }
     if (code == EVENT_POINTER_MOVE) {
       const PointF p = g_hover.cursor_point;
       d = static_cast<float>(link_side_distance(item, link, &p));
@@ -376,6 +412,7 @@ bool drag_offset(DrawingItem* item, const LinkRecord* link) {
     erase_after(last);
     made = make_preview(item, link, d, last);
     if (!made) continue;
+    shown = d;
     show_drag_value(d);
     if (typed) {
       keep = true;

@@ -199,6 +199,11 @@ EventCode track_inside() {
   while (pointer_in_drawing_area()) {
     if (crosshair_marks_set()) move_pointer();
     const EventCode code = wait_input_code();
+    // The page is drawn first, for the size it now has: the input acts on what it then shows.
+    if (put_back_for_repaint(code)) {
+      hide_crosshair();
+      return CANVAS_REDRAW;
+    }
     if (code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN) {
       hover_at_press(code);
       return bound_command_of_press(code);
@@ -289,6 +294,12 @@ EventCode track_outside() {
     hit_test_pointer(false);
     move_pointer();
     const EventCode code = wait_input_code();
+    // A click read with a repaint pending is for the furniture as it is drawn next (a resize
+    // moves the tabs and the controls), not for the places they had.
+    if (put_back_for_repaint(code)) {
+      button_commands_pop();
+      return CANVAS_REDRAW;
+    }
     EventCode result = 0;
     if (code == EVENT_LEFT_DOWN) {
       result = click_outside();

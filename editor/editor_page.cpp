@@ -444,6 +444,11 @@ void draw_drawing_page_under() {
   if (g_drawing_page.command_drawing != nullptr) g_drawing_page.command_drawing();
 }
 
+void redraw_page_under_command() {
+  g_form.redraw_level = 0;
+  draw_drawing_page_under();
+}
+
 void show_zoom_panel() {
   mark_zoom_panel_shown();
   for (int id : ZOOM_PANEL_CONTROLS)
@@ -589,10 +594,11 @@ int editor_command_loop() {
       pass = PagePass::SHORT;
       continue;
     }
-    // A code read while a redraw is pending (the window uncovered as the key came) acts as it
-    // would have before the repaint, on the page and the hover as they stand; the next pass
-    // draws the page again. Dropped, a key was lost or kept by whether a repaint happened to
-    // come in before it.
+    // The page's reader hands over no input read while a repaint is pending: it answers the
+    // redraw first (CANVAS_REDRAW) and reads the input once the pass has drawn the page, so that
+    // a click acts on the tabs and controls where the page now shows them. A code that still
+    // comes with a redraw pending (a key a menu handed back) acts on the page as it stands;
+    // dropped, it would be lost or kept by whether a repaint happened to come in before it.
     pass = dispatch_page_code(code);
   }
   DrawingPageState& page = g_drawing_page;

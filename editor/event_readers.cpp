@@ -194,25 +194,6 @@ bool pointer_outside_area() {
   return control_at(g_pointer.wanted_x, g_pointer.wanted_y) != nullptr;
 }
 
-// A repaint the window asked for before an input is drawn before the input acts: the input goes
-// back in front of the queue, to be read next as it came, and the loop is told to redraw. The
-// loops draw again when the redraw level is set, whatever code they read with it, so an input
-// handed to them then would be lost, or read against a pointer and a hover that a repaint left
-// behind. Both readers keep this one rule, the picking and the dragging one alike. Once per
-// input: a loop that draws without clearing the level, or ignores the redraw, still reads it
-// next. A release stays taken: put back it would no longer be the hand's.
-bool put_back_for_repaint(EventCode code) {
-  HoverState& h = g_hover;
-  const bool read_after_repaint = h.input_after_repaint != 0 && code == h.input_after_repaint;
-  h.input_after_repaint = 0;
-  const bool release = code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP;
-  if (read_after_repaint || g_form.redraw_level == 0 || code == EVENT_TICK ||
-      code == EVENT_REDRAW || release || !push_input_code_front(code))
-    return false;
-  h.input_after_repaint = code;
-  return true;
-}
-
 // The hover reader while the pointer is outside the drawing area: the buttons navigate menus.
 EventCode track_outside_area() {
   hide_crosshair();
@@ -269,6 +250,27 @@ EventCode track_outside_area() {
 }
 
 }  // namespace
+
+// A repaint the window asked for before an input is drawn before the input acts: the input goes
+// back in front of the queue, to be read next as it came, and the loop is told to redraw. The
+// loops draw again when the redraw level is set, whatever code they read with it, so an input
+// handed to them then would be lost, or read against a pointer and a hover that a repaint left
+// behind; a click would hit a control or a tab where the page stood before a resize moved it.
+// Every reader of the page keeps this one rule: the picking and the dragging one, and the page's
+// own reader over the drawing and its furniture (canvas_cursor.cpp). Once per
+// input: a loop that draws without clearing the level, or ignores the redraw, still reads it
+// next. A release stays taken: put back it would no longer be the hand's.
+bool put_back_for_repaint(EventCode code) {
+  HoverState& h = g_hover;
+  const bool read_after_repaint = h.input_after_repaint != 0 && code == h.input_after_repaint;
+  h.input_after_repaint = 0;
+  const bool release = code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP;
+  if (read_after_repaint || g_form.redraw_level == 0 || code == EVENT_TICK ||
+      code == EVENT_REDRAW || release || !push_input_code_front(code))
+    return false;
+  h.input_after_repaint = code;
+  return true;
+}
 
 EventCode next_editor_event() {
   HoverState& h = g_hover;

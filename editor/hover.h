@@ -68,6 +68,11 @@ void place_crosshair_on_cursor();
 // after it and EVENT_REDRAW is answered first.
 EventCode next_editor_event();
 EventCode next_editor_event_hover();
+// The one rule of every reader of the Drawing page for an input read while a repaint is pending:
+// true when the code went back in front of the queue, to be read once the page is drawn, and
+// the reader answers its own redraw code first; false when the code acts now (no repaint
+// pending, a tick, a redraw, a release, or the input put back once already).
+bool put_back_for_repaint(EventCode code);
 
 // ---- information ----
 void show_node_info(uint8_t clear);

@@ -5,9 +5,11 @@
 #include "editor/drawing_commands.h"
 #include "editor/drawing_page_state.h"
 #include "editor/edit_session.h"
+#include "editor/editor_page.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/object_snaps.h"
+#include "editor/page_furniture.h"
 #include "geometry/construct.h"
 #include "geometry/node_surgery.h"
 #include "screen/event_queue.h"
@@ -55,9 +57,16 @@ int pick_point() {
   set_pointer_shape(LOOP_POINTER_SHAPE);
   pp.snap_context = SNAP_CONTEXT_DEFAULT;
   button_commands_set(COMMAND_FINISHED, COMMAND_SNAP_MENU, COMMAND_SNAP_MENU);
+  // The caller's prompt and help, shown again over a page drawn anew under the pick.
+  const PageTexts texts = page_texts_standing();
   int result = PICK_POINT_CANCELLED;
   for (;;) {
     const EventCode code = next_editor_event();
+    if (code == EVENT_REDRAW) {
+      redraw_page_under_command();
+      show_page_texts(texts);
+      continue;
+    }
     if (code == KEY_ENTER || code == COMMAND_FINISHED) {
       pp.picked_point = accepted_point();
       result = PICK_POINT_TAKEN;

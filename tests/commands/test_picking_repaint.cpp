@@ -32,11 +32,14 @@
 #include "editor/view_state.h"
 #include "platform/files.h"
 #include "records/job_settings.h"
+#include "screen/boxes.h"
+#include "screen/display_mode.h"
 #include "screen/main_form.h"
 #include "store/catalogue.h"
 #include "tests/commands/machining_pick_fixture.h"
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/editor/resize_at_wait.h"
 #include "tests/support/full_sweeps.h"
 #include "tests/support/idle_typist.h"
 #include "tests/support/listed_tool_number.h"
@@ -169,8 +172,14 @@ class PickingRepaintTest : public MachiningPickFixture {
   }
 
   // Runs the loop on a fresh drawing at the seed's places, with a repaint asked for in the same
-  // pump as input `repaint_before` (-1: none), and gives what the drawing then holds.
-  std::string run_loop(const Loop& loop, uint32_t seed, int repaint_before, int* inputs) {
+  // pump as input `repaint_before` (-1: none), and gives what the drawing then holds. With
+  // `page_drawn`, the repaint is a resize of the window to the size it has, which the program's
+  // first wait after it takes as every resize: the page is drawn anew under the loop (and the
+  // windows over it), and the loop is told. With `screen`, the screen's pixels once the loop has
+  // read the input before `screen_before` (the page as the user then sees it).
+  std::string run_loop(const Loop& loop, uint32_t seed, int repaint_before, int* inputs,
+                       bool page_drawn = false, int screen_before = -1,
+                       std::vector<uint32_t>* screen = nullptr) {
     free_current_list();
     undo_clear();
     reset_job_settings();
@@ -198,8 +207,17 @@ class PickingRepaintTest : public MachiningPickFixture {
     *inputs = static_cast<int>(script.size());
     for (int k = 0; k < *inputs; ++k) {
       const Input in = script[static_cast<size_t>(k)];
-      g_typist.steps.push_back([in, k, repaint_before] {
-        if (k == repaint_before) headless_inject_expose();
+      if (k == screen_before && screen != nullptr)
+        g_typist.steps.push_back([screen] { *screen = pixels(); });
+      // The resize comes by itself: the program takes it at its next wait, and the hand's input
+      // after it starts from where the resize left the pointer.
+      if (k == repaint_before && page_drawn) {
+        g_typist.steps.push_back([] {
+          headless_inject_resize(g_display.screen_width + 1, g_display.screen_height + 1);
+        });
+      }
+      g_typist.steps.push_back([in, k, repaint_before, page_drawn] {
+        if (k == repaint_before && !page_drawn) headless_inject_expose();
         if (in.vk != 0) headless_inject_keystroke(in.vk, 0);
         else if (in.move_only) move_at(in.x, in.y);
         else click_at(in.x, in.y);
@@ -209,13 +227,38 @@ class PickingRepaintTest : public MachiningPickFixture {
     }
     // Whatever asks more than the script answers is closed: the state is then plainly off.
     for (int t = 0; t < 20; ++t) typist_key(VK_ESCAPE);
+    if (page_drawn) {
+      g_windows.relayout_page_windows = layout_paint_boxes;
+      g_windows.draw_page_under = draw_drawing_page_under;
+      pump_set_idle_handler(take_resize_then_type);
+      // The page as the command starts over it: drawn whole, as a resize draws it.
+      draw_drawing_page_under();
+    }
     const int answer = loop.run();
+    stop_taking_resizes();
     pump_set_idle_handler(nullptr);
     while (g_popups.current != nullptr) close_top_popup();
     const std::string state = drawing_state(answer);
     close_drawing_window(drawing);
     g_lists.current = LineList{};
     return state;
+  }
+
+  // How many pixels of two screens differ, but for the window's buttons right of the page tabs,
+  // which show whether the window was sized by the hand.
+  static int count_differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return -1;
+    const int width = g_display.screen_width + 1;
+    const PageTab& last_tab = g_tab_strip.tabs.back();
+    const int buttons_left = last_tab.x + last_tab.width + 2 * g_display.presets[FACE_ROLE_MENU].cell_width;
+    int n = 0;
+    for (size_t k = 0; k < a.size(); ++k) {
+      const int x = static_cast<int>(k) % width;
+      const int y = static_cast<int>(k) / width;
+      if (x >= buttons_left && y < g_tab_strip.base_line) continue;
+      n += a[k] != b[k];
+    }
+    return n;
   }
 
   // The item furthest left: a mode's panel stands at the right of the screen.
@@ -365,6 +408,66 @@ class PickingRepaintTest : public MachiningPickFixture {
     return table;
   }
 };
+
+// The loops that draw over the page while they wait for a point, a side or the end of a drag:
+// the window resized (to the size it has) before an input, the page drawn anew under the loop,
+// shows what it shows with no resize once the loop has read the next input: the loop's prompt,
+// its panel and the preview or the node it drags where the hand has it, nothing of the page
+// under them lost and no preview left behind. And the loop ends with the same drawing.
+TEST_F(PickingRepaintTest, APageDrawnAnewUnderADragShowsWhatTheDragShows) {
+  const auto shown_prompt = [](const char* prompt, std::function<int()> run) {
+    return [prompt, run] {
+      show_prompt(prompt);
+      return run();
+    };
+  };
+  const std::vector<Loop> drags = {
+      {"pick a point after a move",
+       [](std::vector<DrawingItem*>&) {},
+       [](std::vector<DrawingItem*>&) { return std::vector<int>{}; },
+       shown_prompt("Pick the point", [] {
+         return pick_point() == PICK_POINT_TAKEN ? point_answer(g_point_picking.picked_point)
+                                                 : -1;
+       }),
+       {VK_RETURN},
+       [](std::vector<DrawingItem*>& it) {
+         const PointF c = item_nodes(it[2])[0].centre;
+         return std::vector<Input>{move_to({c.x + 0.5f, c.y + 0.5f}),
+                                   move_to({c.x + 1.0f, c.y + 1.0f})};
+       }},
+      loops()[6],  // drag a node of a line
+      loops()[8],  // drag an offset
+      // The side asked for after the item's click: the hand goes to it, then clicks.
+      {"offset by value to the side moved to and clicked",
+       loops()[9].make, loops()[9].clicks, loops()[9].run, {},
+       [](std::vector<DrawingItem*>& it) {
+         const PointF c = item_nodes(it[3])[0].centre;
+         return std::vector<Input>{move_to({c.x + 0.3f, c.y}), click_on(c)};
+       }},
+  };
+  const char* seed_text = std::getenv("BRENVIK_REPAINT_SEED");
+  const uint32_t first = seed_text != nullptr ? static_cast<uint32_t>(std::atoi(seed_text)) : 1u;
+  const uint32_t seeds = full_sweeps() ? 4u : 1u;
+  for (uint32_t seed = first; seed < first + seeds; ++seed) {
+    for (const Loop& loop : drags) {
+      SCOPED_TRACE(std::string(loop.name) + ", seed " + std::to_string(seed));
+      int inputs = 0;
+      run_loop(loop, seed, -1, &inputs);
+      // The screen as the last input but the Esc finds it: the drag under way, or the side asked.
+      const int last = inputs - 2;
+      std::vector<uint32_t> plain_screen;
+      const std::string plain = run_loop(loop, seed, -1, &inputs, true, last, &plain_screen);
+      ASSERT_FALSE(plain_screen.empty());
+      for (int k = 0; k < last; ++k) {
+        std::vector<uint32_t> screen;
+        EXPECT_EQ(run_loop(loop, seed, k, &inputs, true, last, &screen), plain)
+            << "the page drawn anew before input " << k;
+        EXPECT_EQ(count_differing(screen, plain_screen), 0)
+            << "the page drawn anew before input " << k;
+      }
+    }
+  }
+}
 
 // Every loop, with a repaint before each of its inputs in turn (at other seeded places with
 // BRENVIK_FULL_SWEEPS=1; BRENVIK_REPAINT_SEED picks the first), ends as it does with none.

@@ -1,0 +1,183 @@
+// The Drawing page's own reader with the window resized by the hand: the hand resizes the window,
+// then clicks on what it sees there, a page's tab or the band below the drawing. Whether the
+// program drew the page for its new size before it read the click or not (the click came in the
+// same pump as the resize, or a moment later, or after the page was drawn), the click acts on
+// the page as it is drawn for the new size.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "drawing_page_fixture.h"
+#include "resize_at_wait.h"
+#include "editor/canvas_cursor.h"
+#include "editor/drawing_commands.h"
+#include "editor/hover_state.h"
+#include "editor/view_state.h"
+#include "platform/headless.h"
+#include "platform/pump.h"
+#include "records/preferences.h"
+#include "screen/boxes.h"
+#include "screen/display_mode.h"
+#include "screen/event_queue.h"
+#include "screen/interface_settings.h"
+#include "screen/main_form.h"
+#include "screen/timer.h"
+#include "tests/support/full_sweeps.h"
+#include "tests/support/idle_typist.h"
+#include "ui/page_entries.h"
+
+namespace {
+
+std::vector<std::string> g_page_calls;
+
+void record_create_on_resized_page(int code) { g_page_calls.push_back("create " + std::to_string(code)); }
+int record_session_on_resized_page(int op) {
+  g_page_calls.push_back("session " + std::to_string(op));
+  return -1;
+}
+int leave_resized_page_on_quit() { return KEY_ESC; }
+
+// Where the hand aims, worked out on the page as it is drawn for the new size.
+using ResizeAim = std::function<void(int* x, int* y)>;
+
+// A click of the hand after a resize: where the pointer rests before, the size the hand gives
+// the window, and what it then clicks on.
+struct ResizeClick {
+  const char* name;
+  bool rest_over_tabs;  // the pointer rests over the tabs (else over the drawing)
+  ResizeAim aim;
+};
+
+void aim_at_nc_tab(int* x, int* y) {
+  const PageTab& tab = g_tab_strip.tabs[PAGE_NC_PROGRAM];
+  *x = tab.x + tab.width / 2;
+  *y = g_tab_strip.base_line - 3;
+}
+
+// Under the drawing's last row: the band of the button legend, where a click picks nothing.
+void aim_below_drawing(int* x, int* y) {
+  *x = g_view.area_width / 3;
+  *y = g_view.area_bottom + 3;
+}
+
+class PageRepaintTest : public DrawingPageFixture {
+ protected:
+  void SetUp() override {
+    DrawingPageFixture::SetUp();
+    g_page_calls.clear();
+    g_drawing_commands.create_item_by_mouse = record_create_on_resized_page;
+    g_drawing_commands.node_edit_session = record_session_on_resized_page;
+    g_page_entries.request_quit = leave_resized_page_on_quit;
+    add_polyline({{0, 0}, {10, 0}});
+    drawing_ = open_drawing_window();
+    first_view_ = g_view;
+    first_interface_ = g_interface;
+  }
+  void TearDown() override {
+    stop_taking_resizes();
+    DrawingPageFixture::TearDown();
+  }
+
+  // Runs the page: the pointer rests, the hand resizes the window to `width` x `height` and
+  // after `delay_ms` (0: in the same pump as the resize) clicks where `at` says (worked out once
+  // the page is drawn for the new size, when `at` is still (-1, -1)); what the page did then.
+  std::string run_page(const ResizeClick& c, int width, int height, uint32_t delay_ms, int* at_x,
+                       int* at_y) {
+    g_page_calls.clear();
+    g_form.caption_hidden_count = 0;
+    start_typist_taking_resizes();
+    const int rest_x = c.rest_over_tabs ? g_tab_strip.tabs[PAGE_DRAWING].x + 4 : 300;
+    const int rest_y = c.rest_over_tabs ? g_tab_strip.base_line - 3 : g_view.area_top + 40;
+    headless_inject_mouse_move(rest_x, rest_y);
+    // The page settles first: drawn, the pointer read.
+    for (int t = 0; t < 3; ++t) g_typist.steps.push_back([] { headless_advance_clock(110); });
+    const auto click = [&c, at_x, at_y] {
+      if (*at_x < 0) c.aim(at_x, at_y);
+      headless_inject_mouse_move(*at_x, *at_y);
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, *at_x, *at_y);
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, *at_x, *at_y);
+    };
+    g_typist.steps.push_back([=] {
+      headless_inject_resize(width, height);
+      if (delay_ms == 0) click();
+    });
+    if (delay_ms != 0) {
+      for (uint32_t left = delay_ms; left > 0;) {
+        const uint32_t step = std::min<uint32_t>(left, 55);
+        g_typist.steps.push_back([step] { headless_advance_clock(step); });
+        left -= step;
+      }
+      g_typist.steps.push_back(click);
+    }
+    for (int t = 0; t < 3; ++t) g_typist.steps.push_back([] { headless_advance_clock(110); });
+    g_typist.steps.push_back([] { post_quit_request(); });
+    pump_start_timer();
+    editor_page_entry();
+    pump_stop_timer();
+    stop_taking_resizes();
+    std::string out = "page " + std::to_string(g_preferences.current_page & 7) + " screen " +
+                      std::to_string(g_display.screen_width) + "x" +
+                      std::to_string(g_display.screen_height);
+    for (const std::string& call : g_page_calls) out += ", " + call;
+    g_events.quit_requested = false;
+    g_preferences.current_page = PAGE_DRAWING;
+    flush_input();
+    return out;
+  }
+
+  // Back to the fixture's screen, laid out as the page had it.
+  void back_to_first_size() {
+    open_screen(1024, 768);
+    layout_page_tab_strip();
+    layout_paint_boxes();
+    g_form.resize_pending = RESIZE_NONE;
+    g_form.redraw_level = 0;
+    g_view = first_view_;
+    g_interface = first_interface_;
+    g_hover = HoverState{};
+  }
+
+  ViewState first_view_;
+  InterfaceSettings first_interface_;
+};
+
+// Seeded sizes and delays (BRENVIK_FULL_SWEEPS=1: more seeds): every schedule of the same
+// resize and click ends as the click made once the page was drawn for the new size.
+TEST_F(PageRepaintTest, AClickAfterAResizeActsOnThePageDrawnForTheNewSize) {
+  const ResizeClick cases[] = {
+      {"another page's tab, from over the tabs", true, aim_at_nc_tab},
+      {"the band below the drawing, from over the drawing", false, aim_below_drawing},
+  };
+  const struct {
+    int width, height;
+  } sizes[] = {{640, 480}, {1280, 1024}, {800, 520}, {1600, 1200}};
+  const uint32_t seeds = full_sweeps() ? 8u : 2u;
+  for (const ResizeClick& c : cases) {
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
+      std::mt19937 random(seed);
+      const auto& size = sizes[random() % std::size(sizes)];
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed) + ", " +
+                   std::to_string(size.width) + "x" + std::to_string(size.height));
+      int x = -1, y = -1;
+      // The yardstick: the hand clicks once the page was drawn for its size.
+      back_to_first_size();
+      const std::string drawn_first = run_page(c, size.width, size.height, 660, &x, &y);
+      if (c.rest_over_tabs) {
+        EXPECT_EQ(drawn_first.rfind("page " + std::to_string(PAGE_NC_PROGRAM), 0), 0u)
+            << drawn_first;
+      }
+      const std::vector<uint32_t> delays = {0, 440, static_cast<uint32_t>(random() % 300)};
+      for (const uint32_t delay : delays) {
+        back_to_first_size();
+        EXPECT_EQ(run_page(c, size.width, size.height, delay, &x, &y), drawn_first)
+            << "clicked at " << x << "," << y << " " << delay << " ms after the resize";
+      }
+    }
+  }
+}
+
+}  // namespace
