@@ -13,6 +13,7 @@
 
 #include "drawing_page_fixture.h"
 #include "resize_at_wait.h"
+#include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/drawing_commands.h"
 #include "editor/hover_state.h"
@@ -33,6 +34,9 @@
 namespace {
 
 std::vector<std::string> g_page_calls;
+
+// A drawing tool on the left button (a rectangle's).
+constexpr int16_t LEFT_DRAWING_TOOL = 755;
 
 void record_create_on_resized_page(int code) { g_page_calls.push_back("create " + std::to_string(code)); }
 int record_session_on_resized_page(int op) {
@@ -82,22 +86,31 @@ class PageRepaintTest : public DrawingPageFixture {
     DrawingPageFixture::TearDown();
   }
 
-  // Runs the page: the pointer rests, the hand resizes the window to `width` x `height` and
-  // after `delay_ms` (0: in the same pump as the resize) clicks where `at` says (worked out once
-  // the page is drawn for the new size, when `at` is still (-1, -1)); what the page did then.
+  // Runs the page: the pointer rests at (at_x, at_y), the hand resizes the window to `width` x
+  // `height` and after `delay_ms` (0: in the same pump as the resize) clicks there, where it
+  // then sees what it aims at; what the page did then. With (at_x, at_y) still (-1, -1), the
+  // pointer rests where the case says, and the hand finds what it aims at on the page drawn for
+  // the new size and moves there to click: the place is given back.
   std::string run_page(const ResizeClick& c, int width, int height, uint32_t delay_ms, int* at_x,
                        int* at_y) {
     g_page_calls.clear();
     g_form.caption_hidden_count = 0;
     start_typist_taking_resizes();
-    const int rest_x = c.rest_over_tabs ? g_tab_strip.tabs[PAGE_DRAWING].x + 4 : 300;
-    const int rest_y = c.rest_over_tabs ? g_tab_strip.base_line - 3 : g_view.area_top + 40;
-    headless_inject_mouse_move(rest_x, rest_y);
+    const bool aims = *at_x < 0;
+    if (aims) {
+      headless_inject_mouse_move(c.rest_over_tabs ? g_tab_strip.tabs[PAGE_DRAWING].x + 4 : 300,
+                                 c.rest_over_tabs ? g_tab_strip.base_line - 3
+                                                  : g_view.area_top + 40);
+    } else {
+      headless_inject_mouse_move(*at_x, *at_y);
+    }
     // The page settles first: drawn, the pointer read.
     for (int t = 0; t < 3; ++t) g_typist.steps.push_back([] { headless_advance_clock(110); });
-    const auto click = [&c, at_x, at_y] {
-      if (*at_x < 0) c.aim(at_x, at_y);
-      headless_inject_mouse_move(*at_x, *at_y);
+    const auto click = [&c, aims, at_x, at_y] {
+      if (aims) {
+        c.aim(at_x, at_y);
+        headless_inject_mouse_move(*at_x, *at_y);
+      }
       headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, *at_x, *at_y);
       headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, *at_x, *at_y);
     };
@@ -115,6 +128,8 @@ class PageRepaintTest : public DrawingPageFixture {
     }
     for (int t = 0; t < 3; ++t) g_typist.steps.push_back([] { headless_advance_clock(110); });
     g_typist.steps.push_back([] { post_quit_request(); });
+    // The left button draws: a click that reaches the drawing starts a new item.
+    g_button_bindings.drawing[BUTTON_LEFT_BIT] = LEFT_DRAWING_TOOL;
     pump_start_timer();
     editor_page_entry();
     pump_stop_timer();
@@ -155,14 +170,19 @@ TEST_F(PageRepaintTest, AClickAfterAResizeActsOnThePageDrawnForTheNewSize) {
   const struct {
     int width, height;
   } sizes[] = {{640, 480}, {1280, 1024}, {800, 520}, {1600, 1200}};
-  const uint32_t seeds = full_sweeps() ? 8u : 2u;
+  // Seed 2 makes the screen smaller, which moves both the tabs and the drawing's foot.
+  const uint32_t first_seed = full_sweeps() ? 1u : 2u;
   for (const ResizeClick& c : cases) {
-    for (uint32_t seed = 1; seed <= seeds; ++seed) {
+    for (uint32_t seed = first_seed; seed <= 2u + (full_sweeps() ? 6u : 0u); ++seed) {
       std::mt19937 random(seed);
       const auto& size = sizes[random() % std::size(sizes)];
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed) + ", " +
                    std::to_string(size.width) + "x" + std::to_string(size.height));
+      // Where the hand aims on the page drawn for the new size: there the pointer rests before
+      // the resize, and the hand clicks without moving once it sees what now lies under it.
       int x = -1, y = -1;
+      back_to_first_size();
+      run_page(c, size.width, size.height, 660, &x, &y);
       // The yardstick: the hand clicks once the page was drawn for its size.
       back_to_first_size();
       const std::string drawn_first = run_page(c, size.width, size.height, 660, &x, &y);
