@@ -257,9 +257,9 @@ EventCode track_outside_area() {
 // handed to them then would be lost, or read against a pointer and a hover that a repaint left
 // behind; a click would hit a control or a tab where the page stood before a resize moved it.
 // Every reader of the page keeps this one rule: the picking and the dragging one, and the page's
-// own reader over the drawing and its furniture (canvas_cursor.cpp). Once per
-// input: a loop that draws without clearing the level, or ignores the redraw, still reads it
-// next. A release stays taken: put back it would no longer be the hand's.
+// own reader over the drawing and its furniture (canvas_cursor.cpp). Once per input: a loop
+// that draws without clearing the level, or ignores the redraw, still reads it next. A release
+// stays taken: put back it would no longer be the hand's.
 bool put_back_for_repaint(EventCode code) {
   HoverState& h = g_hover;
   const bool read_after_repaint = h.input_after_repaint != 0 && code == h.input_after_repaint;
