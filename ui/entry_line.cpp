@@ -282,6 +282,26 @@ EventCode act_on_char(int c) {
   return static_cast<EventCode>(c);
 }
 
+// The value boxed over the entry's cells: the box, and on it the text as far as the field shows.
+void draw_boxed_value(int row, int column, int shown, const std::string& text) {
+  draw_box(SELECT_ALL_BOX, row, column, 1, shown + 1, 0);
+  // A text longer than the field (a number takes more than its field shows) is boxed as far
+  // as the field reaches: nothing is drawn beyond what the entry gives back when it closes.
+  draw_text_transparent(row, column, text.substr(0, static_cast<size_t>(shown) + 1).c_str());
+}
+
+// The entry's line, drawn whenever its window is drawn: a value still boxed is drawn boxed
+// again, so that a resize or a repaint before the first key shows it as the key will take it.
+void draw_entry_line(int row, TextLine* line) {
+  draw_window_line(row, line);
+  const TextWindow* w = g_windows.active;
+  if ((g_entry.flags & FIELD_SELECT_ALL) == 0 || w == nullptr) return;
+  const std::string text = line_text(line);
+  const size_t from = std::min<size_t>(static_cast<size_t>(std::max<int>(w->horizontal_scroll, 0)),
+                                       text.size());
+  draw_boxed_value(row, w->left_column, w->right_column - w->left_column, text.substr(from));
+}
+
 // The caret marks the entry that has the keys at once, and stays while it waits.
 void show_entry_caret() {
   const TextWindow* w = g_windows.active;
@@ -291,7 +311,8 @@ void show_entry_caret() {
 // The first key after a select-all entry opened: it clears the flag; a printable key, a paste
 // or Del replaces the text, Backspace or Space keep it.
 EventCode first_key_after_select_all(EventCode code) {
-  const bool press = code < EVENT_LEFT_UP || code >= FIRST_PROGRAM_CODE;
+  // A repaint is the program's, not the hand's: the value stays boxed for the key to come.
+  const bool press = (code < EVENT_LEFT_UP || code >= FIRST_PROGRAM_CODE) && code != EVENT_REDRAW;
   if (!press) return code;
   // A click opened the value boxed, and one more click on it before a key is the hand making
   // sure, not a wish to edit in place: the box stays, so that what is typed still replaces the
@@ -367,24 +388,21 @@ EventCode entry_key_filter() {
   }
   for (;;) {
     if ((g_entry.flags & FIELD_SINGLE_CHAR) != 0) w->text_column = 0;
-    EventCode code;
+    // One way of drawing and reading, boxed or not: a repaint or a resize draws the entry again
+    // as it stands (boxed, its caret, what was typed) and takes nothing from it.
+    if (g_windows.full_redraw_count != 0 || g_windows.redraw_pending != 0) redraw_window_lines();
+    // The caret marks the entry at once; the boxed text alone marks nothing in an empty field.
+    show_entry_caret();
+    EventCode code = read_field_code();
+    hide_caret();
+    if (g_form.redraw_level != 0 && g_entry.repaint_hook != nullptr) {
+      g_entry.repaint_hook();
+      push_input_code_front(code);
+      return WINDOW_REDRAW;
+    }
     if ((g_entry.flags & FIELD_SELECT_ALL) != 0) {
-      // The boxed text alone marks nothing in an empty field: the caret stands by it too.
-      show_entry_caret();
-      const EventCode read = read_field_code();
-      hide_caret();
-      code = first_key_after_select_all(read);
+      code = first_key_after_select_all(code);
       if (code == WINDOW_REDRAW) return code;
-    } else {
-      if (g_windows.full_redraw_count != 0 || g_windows.redraw_pending != 0) redraw_window_lines();
-      show_entry_caret();
-      code = read_field_code();
-      hide_caret();
-      if (g_form.redraw_level != 0 && g_entry.repaint_hook != nullptr) {
-        g_entry.repaint_hook();
-        push_input_code_front(code);
-        return WINDOW_REDRAW;
-      }
     }
     switch (code) {
       case KEY_CTRL_C:
@@ -498,7 +516,7 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   TextLine* node = create_window(nullptr, {
       .top_row = row, .left_column = column, .bottom_row = row, .right_column = column + shown,
       .flags = title != nullptr ? ENTRY_WINDOW_FLAGS | ENTRY_TITLED_FLAGS : ENTRY_WINDOW_FLAGS,
-      .key_filter = entry_key_filter, .line_drawer = draw_window_line, .options = options,
+      .key_filter = entry_key_filter, .line_drawer = draw_entry_line, .options = options,
       .wrap_width = std::min(limit + ENTRY_WRAP_EXTRA, ENTRY_MOST_CHARS), .title = title,
   });
   pop_list();
@@ -530,10 +548,7 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
                                       w->pixel_bottom + SELECT_ALL_BOX_BELOW},
                       &under);
   if ((flags & FIELD_SELECT_ALL) != 0) {
-    draw_box(SELECT_ALL_BOX, row, column, 1, shown + 1, 0);
-    // A text longer than the field (a number takes more than its field shows) is boxed as far
-    // as the field reaches: nothing is drawn beyond what the entry gives back when it closes.
-    draw_text_transparent(row, column, start.substr(0, static_cast<size_t>(shown) + 1).c_str());
+    draw_boxed_value(row, column, shown, start);
     wait_buttons_released();
   }
   int caret = (flags & FIELD_CARET_AT_START) != 0 ? 0 : static_cast<int>(start.size());

@@ -1,9 +1,13 @@
 // The one-line entry: the characters each field refuses, the '-' rules of number fields, the
 // select-all first key, the limits, and the hand-over to the calculator, typed by a user on the
 // headless screen.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/headless.h"
+#include "platform/pump.h"
 #include "platform/window.h"
 #include "screen/caret.h"
 #include "screen/event_queue.h"
@@ -13,6 +17,7 @@
 #include "tests/support/idle_typist.h"
 #include "ui/entry_line.h"
 #include "ui/text_boxes.h"
+#include "ui/text_window.h"
 #include "window_fixture.h"
 
 namespace {
@@ -253,6 +258,91 @@ TEST_F(EntryLineTest, ThePointerOverTheFieldLeavesNothingOfItselfBehind) {
     EXPECT_TRUE(window_surface()->pixels == before);
   }
   reset_picture_file();
+}
+
+// The program's waits as start-up serves them: a resize is taken at the first wait after it (the
+// windows kept in their cells for the new size) and the reader told with a repaint code; the
+// other waits are the typist's.
+bool take_resize_then_type_ahead() {
+  if (take_pending_resize()) {
+    push_input_code(EVENT_REDRAW);
+    return true;
+  }
+  return typist_idle();
+}
+
+// The pixel row just above the running entry, across its cells, its ends left out: where the
+// select-all box draws its top edge and nothing else draws (the caret stays in the field's row).
+std::vector<uint32_t> row_above_entry() {
+  const Surface& s = *window_surface();
+  const TextWindow* w = g_windows.active;
+  std::vector<uint32_t> line;
+  if (w == nullptr || w->pixel_top < 1) return line;
+  const size_t y = static_cast<size_t>(w->pixel_top - 1);
+  for (int x = w->pixel_left + 2; x < w->pixel_right - 2 && x < s.width; ++x)
+    line.push_back(s.pixels[y * static_cast<size_t>(s.width) + static_cast<size_t>(x)]);
+  return line;
+}
+
+// Whether every pixel of the line is the colour.
+bool all_of_colour(const std::vector<uint32_t>& line, uint32_t colour) {
+  return !line.empty() &&
+         std::all_of(line.begin(), line.end(), [colour](uint32_t p) { return p == colour; });
+}
+
+// A value boxed (a click opened it, or a digit typed over the value shown) and the window resized
+// or drawn again before the first key, or after it: the value typed replaces the boxed one, and
+// what was typed before stays. The box once went with the first repaint after a resize, and "25"
+// typed over 3 gave "325".
+TEST_F(EntryLineTest, AResizeOrRepaintKeepsTheBoxedValueAndWhatWasTyped) {
+  struct Kind {
+    const char* name;
+    uint32_t flags;
+  };
+  const Kind kinds[] = {{"float", FIELD_FLOAT | FIELD_MINUS}, {"short", FIELD_SHORT},
+                        {"long", FIELD_LONG}, {"byte", FIELD_BYTE}, {"text", 0}};
+  enum class Event { RESIZE, EXPOSE };
+  bool first_case = true;
+  for (const Kind& kind : kinds)
+    for (const Event event : {Event::RESIZE, Event::EXPOSE})
+      for (const bool after_first_key : {false, true}) {
+        SCOPED_TRACE(std::string(kind.name) + (event == Event::RESIZE ? ", resize" : ", repaint") +
+                     (after_first_key ? " after the first key" : " before the first key"));
+        // Each case on a fresh window of the fixture's size.
+        if (!first_case) {
+          TearDown();
+          SetUp();
+        }
+        first_case = false;
+        // A window whose caption shows takes the hand's resize.
+        g_form.caption_hidden_count = 0;
+        pump_set_idle_handler(take_resize_then_type_ahead);
+        std::vector<uint32_t> boxed;
+        const auto happen = [event] {
+          if (event == Event::RESIZE) headless_inject_resize(SCREEN_WIDTH + 160, SCREEN_HEIGHT + 120);
+          else headless_inject_expose();
+        };
+        g_typist.steps.push_back([&boxed, happen, after_first_key] {
+          boxed = row_above_entry();
+          if (!after_first_key) happen();
+        });
+        g_typist.steps.push_back([] { headless_inject_text("2"); });
+        g_typist.steps.push_back([happen, after_first_key] {
+          if (after_first_key) happen();
+        });
+        typist_text("5");
+        typist_key(VK_RETURN);
+        std::memset(buffer_, 0, sizeof buffer_);
+        std::strcpy(buffer_, "3");
+        const int16_t result = edit_text_line(buffer_, 5, 10, nullptr, kind.flags | FIELD_SELECT_ALL,
+                                              kind.flags != 0 ? -NUMBER_ENTRY_MOST : 8, 0);
+        pump_set_idle_handler(nullptr);
+        EXPECT_STREQ(buffer_, "25");
+        EXPECT_EQ(result, -KEY_ENTER);
+        // The box's top edge, one colour along the entry.
+        EXPECT_TRUE(!boxed.empty() && all_of_colour(boxed, boxed.front()))
+            << "the entry opened without its box";
+      }
 }
 
 }  // namespace
