@@ -19,6 +19,7 @@
 #include "job/job_open.h"
 #include "screen/display_mode.h"
 #include "tests/pages/item_kinds_job.h"
+#include "tests/pages/item_page_rows.h"
 #include "tests/support/full_sweeps.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
@@ -26,54 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char FRAME[] = "\u2592";  // a dump's cell that holds no glyph of its face
-
-// A row of a page: its label, and the cells of its label's and its value's first characters in
-// a dump.
-struct PageRow {
-  std::string label;
-  int row = -1;
-  int label_column = -1;
-  int column = -1;
-};
-
-// The cells of a dump's line up to byte `at` (the dump's unreadable cells take three bytes).
-int cells_before(const std::string& line, size_t at) {
-  int cells = 0;
-  for (size_t k = 0; k < at; ++k) cells += (static_cast<unsigned char>(line[k]) & 0xC0) != 0x80;
-  return cells;
-}
-
-// The rows of the page whose labels stand right of its frame, in screen order: each label, and
-// where its value starts (the first cell after the label's blanks, a button's too; a row without
-// a value gives the cell after the label).
-std::vector<PageRow> page_rows(const std::string& dump) {
-  static const std::regex label("\u2592([A-Z][A-Za-z0-9 .%#/()-]{0,14}[:?])");
-  std::vector<PageRow> rows;
-  std::istringstream lines(dump);
-  int r = 0;
-  for (std::string line; std::getline(lines, line); ++r) {
-    std::smatch m;
-    if (!std::regex_search(line, m, label)) continue;
-    PageRow row;
-    row.label = m[1];
-    row.row = r;
-    const size_t after = static_cast<size_t>(m.position(1) + m.length(1));
-    size_t value = line.find_first_not_of(' ', after);
-    // A button drawn on the row is its value; the page's own frame at the row's end is none.
-    const auto only_frame = [&line](size_t from) {
-      for (size_t k = from; k < line.size(); k += 3)
-        if (line.compare(k, 3, FRAME) != 0) return false;
-      return true;
-    };
-    if (value == std::string::npos || only_frame(value)) value = after + 1;
-    row.label_column = cells_before(line, static_cast<size_t>(m.position(1)));
-    row.column = cells_before(line, value);
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 // The row of `rows` with the label, or null.
 const PageRow* row_labelled(const std::vector<PageRow>& rows, const std::string& label) {
