@@ -13,6 +13,7 @@
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/draw_style.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -121,13 +122,14 @@ void show_mode() {
   draw_mode();
 }
 
-// The page drawn again under the mode: the redraw paints over the XOR preview, which is dropped
-// rather than erased.
+// The page drawn again under the mode, whole, for the window's size (a resize moves the tabs, the
+// drawing and the panel's place), and the mode's help over it; the caller draws the panel. The
+// redraw paints over the XOR preview, which is dropped rather than erased.
 void redraw_page_under_mode() {
   g_tool_diameter_mode.preview_shown = false;
   clear_tool_path();
-  g_form.redraw_level = 0;
-  view_keys(VIEW_REDRAW_ONLY);
+  redraw_page_under_command();
+  help_show_top();
 }
 
 void choose_radio(uint8_t on, uint8_t off) {
@@ -389,7 +391,8 @@ void run_mode() {
     if (g_form.redraw_level != 0 || code == EVENT_REDRAW) {
       redraw_page_under_mode();
       show_mode();
-      continue;
+      // A code the reader handed over with a repaint pending acts on the page as now drawn.
+      if (code == EVENT_REDRAW) continue;
     }
     if (code == KEY_ESC) return;
     if (code == EVENT_QUIT) {

@@ -445,6 +445,9 @@ void draw_drawing_page_under() {
 }
 
 void redraw_page_under_command() {
+  // A resize that came in the same pump as the input read with it is still pending: it is taken
+  // first, so that the page is drawn for the size the window has, not the one it had.
+  take_pending_resize();
   g_form.redraw_level = 0;
   draw_drawing_page_under();
 }

@@ -21,9 +21,10 @@ void forget_drawing_page_hover();
 // a resize: the view fitted to the new drawing area, the tabs, the drawing and the key hints.
 // The drawing window's list must be the current one.
 void draw_drawing_page_under();
-// A repaint a command's loop read (EVENT_REDRAW): the page is drawn whole for the window's size,
-// with the drawing of a form the loop runs under (command_drawing); the loop then draws what it
-// shows itself (its prompt, preview, dragged node) and goes on with the input read next.
+// A repaint a command's loop read (EVENT_REDRAW): a pending resize taken, the page is drawn whole
+// for the window's size, with the drawing of a form the loop runs under (command_drawing); the
+// loop then draws what it shows itself (its prompt, preview, dragged node) and goes on with the
+// input read next.
 void redraw_page_under_command();
 // Deletes every text item with an empty text from the drawing list.
 void purge_empty_texts();

@@ -437,6 +437,7 @@ TEST_F(PickingRepaintTest, APageDrawnAnewUnderADragShowsWhatTheDragShows) {
        }},
       loops()[6],  // drag a node of a line
       loops()[8],  // drag an offset
+      loops()[7],  // drag a tool's diameter
       // The side asked for after the item's click: the hand goes to it, then clicks.
       {"offset by value to the side moved to and clicked",
        loops()[9].make, loops()[9].clicks, loops()[9].run, {},

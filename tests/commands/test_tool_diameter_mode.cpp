@@ -23,6 +23,7 @@
 #include "ui/message_box.h"
 #include "ui/popups.h"
 #include "tests/support/listed_tool_number.h"
+#include "tests/editor/resize_at_wait.h"
 
 namespace {
 
@@ -281,6 +282,82 @@ TEST_F(ToolDiameterMode, ThePreviewDrawnTwiceRestoresThePixels) {
   draw_trial_path();
   EXPECT_EQ(drawing_canvas()->target->pixels, before);
   EXPECT_EQ(g_draw_style.xor_tool_paths, 0) << "the copy pen is back";
+}
+
+// The hand resizes the window while the mode waits and clicks a radio of the panel where it now
+// stands (the panel keeps to the screen's right edge, so a new width moves it): in the same pump
+// as the resize or a few waits later, the click takes the radio, and the mode goes on with the
+// panel where the click found it.
+TEST_F(ToolDiameterMode, AClickAfterAResizeTakesThePanelControlWhereItNowStands) {
+  const ViewState first_view = g_view;
+  const InterfaceSettings first_interface = g_interface;
+  const int first_width = g_display.screen_width + 1;
+  const int first_height = g_display.screen_height + 1;
+  const auto back_to_first_size = [&] {
+    open_screen(first_width, first_height);
+    layout_page_tab_strip();
+    g_form.resize_pending = RESIZE_NONE;
+    g_form.redraw_level = 0;
+    g_view = first_view;
+    g_interface = first_interface;
+    g_hover = HoverState{};
+    rest_at({-5, 20});
+  };
+  struct Radio {
+    const char* name;
+    int row, column, width;
+    uint8_t id;
+  };
+  const Radio radios[] = {{"By diameter:", 3, -31, 14, 12}, {"Continuous", 5, -29, 12, 16}};
+  const struct {
+    int width, height;
+  } sizes[] = {{1280, 960}, {880, 700}};
+  // Runs the mode: the window resized, `delay` waits later (0: in the same pump) the click at
+  // (x, y), then Esc; x still -1: the hand aims at the radio on the panel drawn for the new size
+  // and gives the place back. Whether the radio was taken.
+  const auto run = [&](const Radio& r, int width, int height, int delay, int* x, int* y) {
+    back_to_first_size();
+    reset_tool_diameter_mode();
+    start_typist_taking_resizes();
+    const bool aims = *x < 0;
+    const auto click = [=] {
+      if (aims) {
+        ScreenControl c = make_control("", 1, r.row, r.column, 1, r.width, 0, 0);
+        layout_control(&c);
+        *x = c.x + c.hit_width / 2;
+        *y = c.y + c.hit_height / 2;
+      }
+      headless_inject_mouse_move(*x, *y);
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, *x, *y);
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, *x, *y);
+    };
+    typist_pause();
+    g_typist.steps.push_back([=] {
+      headless_inject_resize(width, height);
+      if (delay == 0) click();
+    });
+    for (int k = 0; k < delay; ++k) typist_pause();
+    if (delay != 0) g_typist.steps.push_back(click);
+    typist_pause();
+    typist_key(VK_ESCAPE);
+    check_tool_diameters();
+    stop_taking_resizes();
+    const ScreenControl* c = find_control_in(g_tool_diameter_mode.controls.data(), r.id);
+    return c != nullptr && (c->flags & CF_CHECKED) != 0;
+  };
+  for (const Radio& r : radios) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(size.width) + "x" +
+                   std::to_string(size.height));
+      int x = -1, y = -1;
+      ASSERT_TRUE(run(r, size.width, size.height, 3, &x, &y)) << "the yardstick";
+      for (const int delay : {0, 1, 3})
+        EXPECT_TRUE(run(r, size.width, size.height, delay, &x, &y))
+            << "clicked at " << x << "," << y << ", " << delay << " waits after the resize";
+    }
+  }
+  back_to_first_size();
+  expect_restored();
 }
 
 }  // namespace
