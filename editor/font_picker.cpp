@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_redraw.h"
 #include "editor/render.h"
@@ -277,6 +278,10 @@ void draw_viewer() {
 // The window's frame drawn again where the layout puts it on the screen as it is now (a resize
 // moves it), and the window over it.
 void draw_viewer_again() {
+  // A resize that came with the input read is taken first: the viewer is laid out for the
+  // window's size now, not the one it had.
+  take_pending_resize();
+  g_form.redraw_level = 0;
   if (g_font_viewer.status != nullptr) show_status_line(g_font_viewer.status);
   const ViewerLayout l = viewer_layout();
   follow_framed_box(&g_viewer_box, l.top_row, l.left_column, l.bottom_row, l.right_column);
@@ -477,6 +482,9 @@ int font_viewer_page(int mode) {
     move_pointer();
     const EventCode code = wait_input_code();
     if (code == EVENT_TICK || code == 0) continue;
+    // An input read while a repaint is pending waits until the viewer is drawn for the size the
+    // window has (at the top of the loop): a click takes the button or glyph shown there then.
+    if (put_back_for_repaint(code)) continue;
     const int r = viewer_event(code, mode);
     if (r != VIEWER_GO_ON) {
       result = r;

@@ -19,6 +19,7 @@
 #include "editor/hover_state.h"
 #include "platform/files.h"
 #include "platform/headless/cell_reader.h"
+#include "resize_at_wait.h"
 #include "screen/main_form.h"
 #include "store/catalogue.h"
 #include "tests/editor/drawing_window.h"
@@ -590,6 +591,82 @@ TEST_F(FontPickerTest, ANameTypedWholeFindsItsOwnLine) {
     typist_key(VK_RETURN);
     EXPECT_EQ(run_font_list("Faces", FONT_LIST_FIRST_LINE), c.chosen);
   }
+}
+
+// The hand resizes the window while the viewer shows and clicks on what it then sees there: a
+// button of the bar or a glyph, which the viewer, centred on the screen, has moved. Whether the
+// click came in the same pump as the resize or after the viewer was drawn for the new size, it
+// acts on the viewer as drawn for the new size. A click that misses is followed by a typed "z".
+TEST_F(FontPickerTest, AClickAfterAResizeActsOnTheViewerDrawnForTheNewSize) {
+  register_fonts(false);
+  using Aim = std::function<void(int* x, int* y)>;
+  const auto at_control = [](uint8_t id) -> Aim {
+    return [id](int* x, int* y) {
+      const ScreenControl* c = find_control(id);
+      *x = c != nullptr ? c->x + c->hit_width / 2 : 0;
+      *y = c != nullptr ? c->y + c->hit_height / 2 : 0;
+    };
+  };
+  // The third glyph of the grid ('2'), as the viewer's view maps it now.
+  const Aim at_third_glyph = [](int* x, int* y) {
+    world_to_screen({2 * GLYPH_GRID_STEP, GLYPH_GRID_TOP}, x, y);
+    *y += g_view.area_top;
+  };
+  struct Case {
+    const char* name;
+    int mode;
+    Aim aim;
+    int result;
+  };
+  const Case cases[] = {
+      {"Change font", FONT_VIEWER_VIEW, at_control(VIEWER_CHANGE_FONT), FONT_VIEWER_OTHER_FONT},
+      {"Cancel", FONT_VIEWER_PICK, at_control(VIEWER_CANCEL), FONT_VIEWER_CANCELLED},
+      {"a glyph", FONT_VIEWER_PICK, at_third_glyph, '2'},
+  };
+  const struct {
+    int width, height;
+  } sizes[] = {{1280, 960}, {880, 700}};
+  // Runs the viewer: once it shows, the window is resized and, `delay` waits later (0: in the
+  // same pump), the hand clicks at (x, y); with x still -1 it aims once the viewer was drawn for
+  // the new size and gives the place back.
+  const auto run = [this](const Case& c, int width, int height, int delay, int* x, int* y) {
+    reopen_screen(1024, 768);
+    reset_font_viewer();
+    start_typist_taking_resizes();
+    const bool aims = *x < 0;
+    const auto click = [&c, aims, x, y] {
+      if (aims) c.aim(x, y);
+      click_at(*x, *y);
+    };
+    const char* title = c.mode == FONT_VIEWER_PICK ? "Select a symbol from the Letters font"
+                                                   : "Viewing Letters font";
+    when_showing(title, [=] {
+      headless_inject_resize(width, height);
+      if (delay == 0) click();
+    });
+    if (delay != 0) {
+      for (int k = 0; k < delay; ++k) typist_pause();
+      g_typist.steps.push_back(click);
+    }
+    typist_pause();
+    g_typist.steps.push_back([] { headless_inject_text("z"); });
+    const int result = view_font(1000, c.mode);
+    stop_taking_resizes();
+    return result;
+  };
+  for (const Case& c : cases) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size.width) + "x" +
+                   std::to_string(size.height));
+      int x = -1, y = -1;
+      ASSERT_EQ(run(c, size.width, size.height, 3, &x, &y), c.result) << "the yardstick";
+      for (const int delay : {0, 1, 3}) {
+        EXPECT_EQ(run(c, size.width, size.height, delay, &x, &y), c.result)
+            << "clicked at " << x << "," << y << ", " << delay << " waits after the resize";
+      }
+    }
+  }
+  reopen_screen(1024, 768);
 }
 
 }  // namespace
