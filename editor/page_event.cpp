@@ -6,6 +6,8 @@
 
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
+#include "editor/editor_page.h"
+#include "editor/hover.h"
 #include "editor/page_furniture.h"
 #include "geometry/geometry_settings.h"
 #include "records/preferences.h"
@@ -81,12 +83,25 @@ void ask_nudge_distance() {
 }  // namespace
 
 EventCode show_key_menu(const char* text, const char* keys) {
-  hide_pointer();
-  hide_crosshair();
-  message_box(-3, 0, 0, text, MSGBOX_POPUP, nullptr, 0, nullptr, 0, nullptr);
+  const auto show_menu = [text] {
+    hide_pointer();
+    hide_crosshair();
+    message_box(-3, 0, 0, text, MSGBOX_POPUP, nullptr, 0, nullptr, 0, nullptr);
+  };
+  show_menu();
   EventCode code = 0;
   for (;;) {
     code = wait_input_code();
+    // A repaint, or an input read while one is pending, draws the page for the size the window
+    // has and the menu over it again; the input is then read anew: the key or click that ends
+    // the menu acts on what the page now shows under the pointer, not on the old layout.
+    if (code == EVENT_REDRAW || put_back_for_repaint(code)) {
+      close_top_popup();
+      redraw_page_under_command();
+      update_cursor_point();
+      show_menu();
+      continue;
+    }
     if (code == EVENT_QUIT) break;
     // The hand may go on while it holds the modifier: the key that ends the menu acts where it is.
     if (code == EVENT_POINTER_MOVE) follow_hand_quietly();

@@ -17,6 +17,7 @@
 #include "editor/canvas_cursor.h"
 #include "editor/drawing_commands.h"
 #include "editor/hover_state.h"
+#include "editor/view.h"
 #include "editor/view_state.h"
 #include "platform/headless.h"
 #include "platform/pump.h"
@@ -144,6 +145,52 @@ class PageRepaintTest : public DrawingPageFixture {
     return out;
   }
 
+  // Runs the page with Ctrl held (its key menu shows): the hand resizes the window to `width` x
+  // `height` and `delay` waits later (0: in the same pump) presses `press` where the pointer
+  // rests, (at_x, at_y), then lets Ctrl go. With at_x still -1 the pointer rests over the
+  // drawing, and the hand finds what it aims at on the page drawn for the new size and moves
+  // there first: the place is given back.
+  std::string run_key_menu(const std::function<void(int x, int y)>& press, const ResizeAim& aim,
+                           int width, int height, int delay, int* at_x, int* at_y) {
+    g_page_calls.clear();
+    g_form.caption_hidden_count = 0;
+    start_typist_taking_resizes();
+    const bool aims = *at_x < 0;
+    if (aims) headless_inject_mouse_move(300, g_view.area_top + 40);
+    else headless_inject_mouse_move(*at_x, *at_y);
+    for (int t = 0; t < 3; ++t) g_typist.steps.push_back([] { headless_advance_clock(110); });
+    g_typist.steps.push_back([] { headless_inject_key_down(VK_CONTROL, WINDOW_MOD_CTRL); });
+    g_typist.steps.push_back([] { headless_advance_clock(110); });
+    const auto act = [press, aim, aims, at_x, at_y] {
+      if (aims) {
+        aim(at_x, at_y);
+        headless_inject_mouse_move(*at_x, *at_y);
+      }
+      press(*at_x, *at_y);
+    };
+    g_typist.steps.push_back([=] {
+      headless_inject_resize(width, height);
+      if (delay == 0) act();
+    });
+    for (int k = 0; k < delay; ++k) g_typist.steps.push_back([] { headless_advance_clock(55); });
+    if (delay != 0) g_typist.steps.push_back(act);
+    g_typist.steps.push_back([] { headless_inject_key_up(VK_CONTROL, 0); });
+    for (int t = 0; t < 3; ++t) g_typist.steps.push_back([] { headless_advance_clock(110); });
+    g_typist.steps.push_back([] { post_quit_request(); });
+    g_button_bindings.drawing[BUTTON_LEFT_BIT] = LEFT_DRAWING_TOOL;
+    pump_start_timer();
+    editor_page_entry();
+    pump_stop_timer();
+    stop_taking_resizes();
+    std::string out;
+    for (const std::string& call : g_page_calls) out += call + "; ";
+    g_events.quit_requested = false;
+    g_events.modifiers = 0;
+    g_preferences.current_page = PAGE_DRAWING;
+    flush_input();
+    return out;
+  }
+
   // Back to the fixture's screen, laid out as the page had it.
   void back_to_first_size() {
     open_screen(1024, 768);
@@ -195,6 +242,59 @@ TEST_F(PageRepaintTest, AClickAfterAResizeActsOnThePageDrawnForTheNewSize) {
         back_to_first_size();
         EXPECT_EQ(run_page(c, size.width, size.height, delay, &x, &y), drawn_first)
             << "clicked at " << x << "," << y << " " << delay << " ms after the resize";
+      }
+    }
+  }
+}
+
+// Ctrl held, its key menu over the page: the hand resizes the window and presses Ctrl+Backspace
+// on an end of the line where the page drawn for the new size shows it. In the same pump as the
+// resize or later, the press acts on the page as drawn for the new size, as it does once the
+// page was drawn before it.
+TEST_F(PageRepaintTest, AKeyMenuEndedAfterAResizeActsOnThePageDrawnForTheNewSize) {
+  // Ctrl+Backspace wipes out what is under the pointer: a node session of the page.
+  const auto ctrl_backspace = [](int, int) {
+    headless_inject_key_down(VK_BACK, WINDOW_MOD_CTRL);
+    headless_inject_key_up(VK_BACK, WINDOW_MOD_CTRL);
+  };
+  const auto at_point = [](PointF p) -> ResizeAim {
+    return [p](int* x, int* y) {
+      world_to_screen(p, x, y);
+      *y += g_view.area_top;
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(int x, int y)> press;
+    ResizeAim aim;
+    const char* acted;  // what the press does on the page drawn for the new size
+  } presses[] = {
+      {"Ctrl+Backspace on the line's end", ctrl_backspace, at_point({10.0f, 0.0f}),
+       "session 820; "},
+      {"Ctrl+Backspace on the line's middle", ctrl_backspace, at_point({5.0f, 0.0f}),
+       "session 820; "},
+  };
+  const struct {
+    int width, height;
+  } sizes[] = {{640, 480}, {800, 520}};
+  // The page visited once first: its first visit fits the view to the drawing, the runs
+  // compared below start where the last one left it.
+  int warm_x = -1, warm_y = -1;
+  back_to_first_size();
+  run_key_menu(presses[0].press, presses[0].aim, 1024, 768, 1, &warm_x, &warm_y);
+  for (const auto& p : presses) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(size.width) + "x" +
+                   std::to_string(size.height));
+      int x = -1, y = -1;
+      back_to_first_size();
+      // The yardstick: the hand moves there once the page was drawn for its size.
+      ASSERT_EQ(run_key_menu(p.press, p.aim, size.width, size.height, 4, &x, &y), p.acted);
+      // The pointer rests there before the resize, the press comes with it or a wait later.
+      for (const int delay : {0, 1}) {
+        back_to_first_size();
+        EXPECT_EQ(run_key_menu(p.press, p.aim, size.width, size.height, delay, &x, &y), p.acted)
+            << "pressed at " << x << "," << y << ", " << delay << " waits after the resize";
       }
     }
   }
