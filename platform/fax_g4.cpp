@@ -203,3 +203,20 @@ bool encode_fax_g4(const uint8_t* rows, size_t row_bytes, int32_t width, int32_t
   writer.finish();
   return true;
 }
+
+bool encode_blank_fax_g4(int32_t width, int32_t height, std::vector<uint8_t>* out) {
+  out->clear();
+  if (width < 1 || height < 1) return false;
+  // Each row has no change, nor has the white row over the first: a vertical 0 for its end.
+  out->reserve(static_cast<size_t>(height) / 8 + 4);
+  BitWriter writer(out);
+  for (int32_t codes = height; codes > 0;) {
+    const int32_t n = std::min<int32_t>(codes, 16);
+    writer.put({static_cast<uint16_t>((1u << n) - 1), static_cast<uint8_t>(n)});
+    codes -= n;
+  }
+  writer.put(END_OF_LINE);
+  writer.put(END_OF_LINE);
+  writer.finish();
+  return true;
+}

@@ -13,3 +13,7 @@
 // picture of no pixels or rows shorter than its width.
 bool encode_fax_g4(const uint8_t* rows, size_t row_bytes, int32_t width, int32_t height,
                    unsigned ink, std::vector<uint8_t>* out);
+// The code of `height` rows of `width` pixels without ink, as encode_fax_g4 codes them, made
+// without rows to read: blank paper costs a bit a row. False, with *out emptied, for a picture of
+// no pixels.
+bool encode_blank_fax_g4(int32_t width, int32_t height, std::vector<uint8_t>* out);

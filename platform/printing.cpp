@@ -43,7 +43,9 @@ namespace {
   X(cairo_get_source) \
   X(cairo_glyph_free) \
   X(cairo_identity_matrix) \
+  X(cairo_format_stride_for_width) \
   X(cairo_image_surface_create) \
+  X(cairo_image_surface_create_for_data) \
   X(cairo_image_surface_get_data) \
   X(cairo_image_surface_get_stride) \
   X(cairo_mask) \
@@ -280,6 +282,9 @@ struct PrintJob {
   int origin_y = 0;
   int clip_width = 0;
   int clip_height = 0;
+  // All-0 pixels for the stencil of a blank picture, never written: a stencil is copied by
+  // cairo as it is let go, so one buffer serves them all.
+  std::vector<uint8_t> blank_pixels;
 };
 
 namespace {
@@ -606,7 +611,10 @@ void copy_stencil_pixels(cairo_surface_t* surface, const PrintImage& image, size
 bool attach_fax_stencil(cairo_surface_t* surface, const PrintImage& image, size_t row_bytes,
                         unsigned ink) {
   auto* code = new std::vector<uint8_t>();
-  if (!encode_fax_g4(image.bits.data(), row_bytes, image.width, image.height, ink, code)) {
+  const bool coded =
+      image.blank ? encode_blank_fax_g4(image.width, image.height, code)
+                  : encode_fax_g4(image.bits.data(), row_bytes, image.width, image.height, ink, code);
+  if (!coded) {
     delete code;
     return false;
   }
@@ -632,20 +640,36 @@ bool attach_fax_stencil(cairo_surface_t* surface, const PrintImage& image, size_
   return true;
 }
 
+// A one-bit surface for the picture: clear pixels of its own, or for a blank picture shared
+// clear pixels that nothing writes.
+cairo_surface_t* make_stencil_surface(PrintJob* job, const PrintImage& image) {
+  if (!image.blank)
+    return g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height);
+  const int stride = g_cairo.cairo_format_stride_for_width(CAIRO_FORMAT_A1, image.width);
+  // Too wide for cairo: refused as it refuses any surface of that size.
+  if (stride <= 0)
+    return g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height);
+  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(image.height);
+  if (job->blank_pixels.size() < bytes) job->blank_pixels.resize(bytes);
+  return g_cairo.cairo_image_surface_create_for_data(job->blank_pixels.data(),
+                                                     CAIRO_FORMAT_A1, image.width, image.height,
+                                                     stride);
+}
+
 // A 1-bit picture over blank paper whose pixels of index `ink` have `colour` and the others are
 // white: the colour painted through a stencil of the ink pixels (the PDF's image mask), the
 // white left to the paper. The stencil goes to the PDF in group 4 code; only where it cannot be
 // coded so are its pixels copied for cairo to compress. False when cairo has no memory for it.
 bool draw_ink_stencil(PrintJob* job, int x, int y, const PrintImage& image, size_t row_bytes,
                       unsigned ink, uint32_t colour) {
-  cairo_surface_t* surface =
-      g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height);
+  cairo_surface_t* surface = make_stencil_surface(job, image);
   if (g_cairo.cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     g_cairo.cairo_surface_destroy(surface);
     return false;
   }
-  // Marked as painted, a surface drops its code: the pixels are copied only where there is none.
-  if (!attach_fax_stencil(surface, image, row_bytes, ink))
+  // Marked as painted, a surface drops its code: the pixels are copied only where there is none,
+  // and a blank picture has none to copy into the surface's clear ones.
+  if (!attach_fax_stencil(surface, image, row_bytes, ink) && !image.blank)
     copy_stencil_pixels(surface, image, row_bytes, ink);
   cairo_t* cr = job->cr;
   g_cairo.cairo_save(cr);
@@ -670,7 +694,8 @@ bool print_draw_image(PrintJob* job, int x, int y, const PrintImage& image) {
   const int bpp = image.bits_per_pixel;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) return false;
   const size_t row_bytes = ((static_cast<size_t>(image.width) * bpp + 31) / 32) * 4;
-  if (image.bits.size() < row_bytes * static_cast<size_t>(image.height)) return false;
+  if (!image.blank && image.bits.size() < row_bytes * static_cast<size_t>(image.height))
+    return false;
   auto colour_of = [&](unsigned index) -> uint32_t {
     return index < image.palette.size() ? image.palette[index] & 0xFFFFFFu : 0u;
   };
@@ -690,8 +715,12 @@ bool print_draw_image(PrintJob* job, int x, int y, const PrintImage& image) {
   // One bit a pixel: the two colours looked up once.
   const uint32_t bit_colours[2] = {colour_of(0), colour_of(1)};
   for (int r = 0; r < image.height; ++r) {
-    const uint8_t* row = image.bits.data() + row_bytes * r;
     auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(stride) * r);
+    if (image.blank) {
+      std::fill(out, out + image.width, colour_of(0));
+      continue;
+    }
+    const uint8_t* row = image.bits.data() + row_bytes * r;
     if (bpp == 1) {
       for (int c = 0; c < image.width; ++c) out[c] = bit_colours[(row[c >> 3] >> (7 - (c & 7))) & 1u];
       continue;

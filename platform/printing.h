@@ -96,6 +96,9 @@ struct PrintImage {
   // packed a bit a pixel as it stands, where a picture painted whole is handed over at 32 bits a
   // pixel and sorted out again.
   bool over_paper = false;
+  // Every pixel is palette index 0 (a band known to be blank without its pixels being read):
+  // `bits` is not read and may be empty; the page is as from bits of all 0.
+  bool blank = false;
 };
 // Places the picture pixel for pixel at (x, y), each pixel one device pixel, never smoothed.
 // False for a malformed picture.

@@ -150,6 +150,18 @@ bool pack_one_colour(uint32_t colour, int32_t from, int32_t to, OneBitColours* c
 
 // A row of a band that knows where it was drawn on: the runs no drawing reached are packed as
 // their blank colour without being read, the others as the packer reads them.
+// Whether the band's record of where it was drawn on says that the first `width` pixels of row
+// r are all its blank colour: the record covers them and marks nothing on the row.
+bool row_known_blank(const BandPixels& band, int32_t r, int32_t width) {
+  if (band.ink == nullptr) return false;
+  const InkMap& map = *band.ink;
+  const int64_t map_y = static_cast<int64_t>(band.ink_top) + r;
+  const int64_t left = band.ink_left;
+  if (map_y < 0 || map_y >= map.height || left < 0 || left + width > map.width) return false;
+  const uint64_t* marks = map.marks.data() + map.words_per_row * static_cast<size_t>(map_y);
+  return std::all_of(marks, marks + map.words_per_row, [](uint64_t word) { return word == 0; });
+}
+
 bool pack_inked_row(const BandPixels& band, int32_t r, int32_t width, OneBitColours* colours,
                     uint8_t* row) {
   const uint32_t* source = band.pixels + band.stride * static_cast<size_t>(r);
@@ -158,10 +170,7 @@ bool pack_inked_row(const BandPixels& band, int32_t r, int32_t width, OneBitColo
   const int64_t left = band.ink_left;
   if (map_y < 0 || map_y >= map.height || left < 0)
     return pack_row_one_bit(source, width, colours, row);
-  const uint64_t* marks = map.marks.data() + map.words_per_row * static_cast<size_t>(map_y);
-  if (left + width <= map.width &&
-      std::all_of(marks, marks + map.words_per_row, [](uint64_t word) { return word == 0; }))
-    return pack_one_colour(band.blank, 0, width, colours, row);
+  if (row_known_blank(band, r, width)) return pack_one_colour(band.blank, 0, width, colours, row);
   // A run past the map's edge is read: nothing there says it is blank.
   const auto blank_at = [&](int64_t x) {
     const int64_t at = left + x;
@@ -503,7 +512,7 @@ int print_window_band(PrintTileWalk* walk) {
     pack_band_whole(job, source_left, source_top, tile_width, tile_height);
   }
   const PrintImage image{out.width, out.height, out.bits_per_pixel, out.bits, out.palette,
-                         job->window->on_blank_paper};
+                         job->window->on_blank_paper, out.blank};
   if (!print_draw_image(job->printer, tile.left, tile.top, image)) return 0;
   return print_band_progress(walk->index, walk->count, job);
 }
@@ -595,6 +604,8 @@ void clear_packed_band(uint32_t* pixels, const BandPixels& band, const PackedBan
       if ((packed.palette[i] & COLOUR_BITS) == (background & COLOUR_BITS))
         paper_bit = static_cast<int>(i);
   }
+  // A band known blank in the background's colour holds nothing to clear.
+  if (packed.blank && paper_bit == 0) return;
   clear_packed_rows(pixels, band.stride, std::min(band.height, packed.height),
                     std::min(band.width, packed.width), packed.bits.data(),
                     row_bytes(packed.width, 1), paper_bit, background);
@@ -621,6 +632,10 @@ void begin_band_strips(BandStripPacking* packing, int32_t band_width, int32_t ba
   const bool pixel_for_pixel = inverse_x == 1 && inverse_y == 1 && band_width >= out->width &&
                                band_height >= out->height;
   p.bits_per_pixel = true_colour ? 24 : (pixel_for_pixel ? 1 : 8);
+  p.blank = p.bits_per_pixel == 1;
+  // The bits of a blank band before are all 0, and so are those a resize adds.
+  p.bits_clear = p.bits_per_pixel == 1 && out->blank;
+  out->blank = false;
   out->bits_per_pixel = p.bits_per_pixel;
   const size_t bytes = row_bytes(out->width, p.bits_per_pixel) * static_cast<size_t>(out->height);
   // A bit a pixel, every row is written whole; past it, each row but its padding.
@@ -650,9 +665,24 @@ void pack_band_strip(BandStripPacking* packing, const BandPixels& strip) {
     if (p.bits_per_pixel == 1) {
       // The rows past the packed ones count only once the band has left one bit.
       if (y >= out.height) continue;
+      const size_t stride = row_bytes(out.width, 1);
+      if (p.blank) {
+        // Known blank from the record, the row is neither read nor written while every row
+        // before it was blank too; the pixels past the packed ones are kept as for any row.
+        if (row_known_blank(strip, r, out.width)) {
+          if (y == 0) p.first = p.second = strip.blank & COLOUR_BITS;
+          ++p.rows_packed;
+          std::transform(source + out.width, source + p.band_width,
+                         p.past_columns.begin() + static_cast<std::ptrdiff_t>(y) * past,
+                         [](uint32_t pixel) { return pixel & COLOUR_BITS; });
+          continue;
+        }
+        // The blank rows above are each the first colour, padding and all.
+        p.blank = false;
+        if (!p.bits_clear) std::memset(out.bits.data(), 0, stride * static_cast<size_t>(y));
+      }
       if (y == 0) p.first = p.second = source[0] & COLOUR_BITS;
       OneBitColours colours{p.first, p.second, p.two};
-      const size_t stride = row_bytes(out.width, 1);
       uint8_t* row = out.bits.data() + stride * static_cast<size_t>(y);
       const bool packed = strip.ink != nullptr
                               ? pack_inked_row(strip, r, out.width, &colours, row)
@@ -686,6 +716,9 @@ void clear_packed_strip(uint32_t* pixels, const BandPixels& strip,
     if (packing.first == background) paper_bit = 0;
     else if (packing.two && packing.second == background) paper_bit = 1;
   }
+  // Rows known blank and not yet written: nothing was drawn on them, and the blank colour is
+  // the background or every pixel is made it.
+  if (packing.blank && paper_bit == 0) return;
   const size_t bits_stride = row_bytes(out.width, 1);
   clear_packed_rows(pixels, strip.stride, rows, std::min(strip.width, out.width),
                     out.bits.data() + bits_stride * static_cast<size_t>(first_row), bits_stride,
@@ -699,6 +732,10 @@ void end_band_strips(BandStripPacking* packing) {
     out.bits_per_pixel = 1;
     out.palette.assign(1, p.first);
     if (p.two) out.palette.push_back(p.second);
+    // Every packed row known blank (a band with rows to pack): the bits are all the first
+    // colour, written in one stroke for those who read them; the printer need not.
+    out.blank = p.blank && p.rows_packed == out.height;
+    if (p.blank && !p.bits_clear) std::memset(out.bits.data(), 0, out.bits.size());
     return;
   }
   if (p.bits_per_pixel == 24) {

@@ -157,6 +157,9 @@ struct PackedBand {
   int32_t bits_per_pixel = 24;     // 1, 4, 8 or 24
   std::vector<uint32_t> palette;   // the band's colours in order of first appearance (not 24)
   std::vector<uint8_t> bits;       // rows top first, padded to 4 bytes
+  // Every packed pixel is palette[0], known so from the band's record of where it was drawn on
+  // without its pixels being read (the bits say so too): the printer codes it as blank paper.
+  bool blank = false;
 };
 // A band's distinct colours in order of first appearance, at most 257 collected: one more than
 // a palette holds says the band needs 24 bits.
@@ -185,6 +188,10 @@ struct BandStripPacking {
   uint32_t first = 0;       // a bit a pixel: the colour of bit 0, and of bit 1 once `two`
   uint32_t second = 0;
   bool two = false;
+  // A bit a pixel: every row packed so far was known blank from the band's record of where it
+  // was drawn on, and none of their bits is written yet.
+  bool blank = false;
+  bool bits_clear = false;  // a bit a pixel: the output's bits were all 0 when the band began
   // A bit a pixel: the pixels of each row past the packed columns, which the palette counts.
   std::vector<uint32_t> past_columns;
   // Past one bit: the band's colours so far.

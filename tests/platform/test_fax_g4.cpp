@@ -5,6 +5,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <random>
@@ -204,6 +205,37 @@ TEST(FaxG4, AllWhiteAndAllBlackPictures) {
   Picture black(2600, 5);
   for (uint8_t& b : black.bits) b = 0xFF;
   expect_round_trip(black, 1, "all black");
+}
+
+TEST(FaxG4, BlankPaperCodedWithoutItsRowsIsThePaperCodedFromThem) {
+  // The sizes of printed bands: a row, odd widths and heights round the byte and the sixteen
+  // bits the code is written in, the tool's band and a page's width.
+  const struct {
+    int32_t width, height;
+  } sizes[] = {{1, 1}, {7, 15}, {8, 16}, {9, 17}, {1024, 768}, {2480, 436}, {433, 1}};
+  for (const auto& size : sizes) {
+    const std::string label = std::to_string(size.width) + " x " + std::to_string(size.height);
+    std::vector<uint8_t> blank;
+    ASSERT_TRUE(encode_blank_fax_g4(size.width, size.height, &blank)) << label;
+    std::string messages;
+    const std::vector<uint8_t> rows = decode(blank, size.width, size.height, &messages);
+    ASSERT_FALSE(rows.empty()) << label << ": libtiff could not read the code: " << messages;
+    EXPECT_TRUE(messages.empty()) << label << ": " << messages;
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), uint8_t{0}), static_cast<long>(rows.size()))
+        << label << ": ink decoded from blank paper";
+    // Read from its rows, blank paper codes alike whichever bit is the ink.
+    Picture paper(size.width, size.height);
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(encode_fax_g4(paper.bits.data(), paper.row_bytes, size.width, size.height, 1, &read));
+    EXPECT_EQ(blank, read) << label;
+    for (uint8_t& b : paper.bits) b = 0xFF;
+    ASSERT_TRUE(encode_fax_g4(paper.bits.data(), paper.row_bytes, size.width, size.height, 0, &read));
+    EXPECT_EQ(blank, read) << label << ", ink 0";
+  }
+  std::vector<uint8_t> code{1, 2, 3};
+  EXPECT_FALSE(encode_blank_fax_g4(0, 5, &code));
+  EXPECT_TRUE(code.empty());
+  EXPECT_FALSE(encode_blank_fax_g4(5, 0, &code));
 }
 
 TEST(FaxG4, NoPixelsOrShortRowsAreRefused) {

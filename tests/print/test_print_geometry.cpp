@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -796,6 +799,118 @@ TEST_F(WindowImage, LentPixelsNeedNoBandMemoryAndPrintTheSameInk) {
       EXPECT_EQ(printed[i].ink, expected[i].ink) << i;
     }
   }
+}
+
+// A window that holds a drawing in pixels of its own with the record of where it drew, and
+// lends them for every band (or strip of one) with that record or without it, so that each band
+// is read pixel for pixel.
+struct MarkedWindow {
+  Surface whole;
+  InkMap ink;
+  bool lend_record = true;
+};
+
+int lend_marked_pixels(void* object, PrintBand* band) {
+  auto* w = static_cast<MarkedWindow*>(object);
+  const size_t stride = static_cast<size_t>(w->whole.width);
+  band->pixels = BandPixels{w->whole.pixels.data() + stride * static_cast<size_t>(band->origin_y) +
+                                static_cast<size_t>(band->origin_x),
+                            band->width, band->height, stride,
+                            w->lend_record ? &w->ink : nullptr, band->origin_x, band->origin_y,
+                            0xFFFFFFu};
+  return 1;
+}
+
+// The document's bytes but for the moment it was made.
+std::string pdf_bytes_but_date(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const size_t at = bytes.find("/CreationDate (");
+  if (at != std::string::npos) bytes.erase(at, bytes.find(')', at) - at);
+  return bytes;
+}
+
+// Bands known blank from the record of where the window drew are coded as blank paper without
+// being read: the document is the one of every band read pixel for pixel, byte for byte, and
+// each band's stencil decodes as the window's pixels under it. Seeded drawings over a 3 x 3 grid
+// of bands: bands left blank, inked inside, inked only on the column or row past them (the next
+// band's, which the record marks on their rows), by a dot at a corner; painted whole or in
+// strips of seeded height.
+TEST_F(WindowImage, BandsKnownBlankPrintAsTheBandsReadPixelForPixel) {
+  constexpr int32_t WIDTH = 2400, HEIGHT = 1800, TILE_W = 1024, TILE_H = 768;
+  int blank_bands = 0, inked_bands = 0;
+  for (const unsigned seed : {31u, 32u, 33u, 34u}) {
+    std::mt19937 random(seed);
+    MarkedWindow w;
+    surface_resize(&w.whole, WIDTH + 1, HEIGHT + 1);
+    std::fill(w.whole.pixels.begin(), w.whole.pixels.end(), 0xFFFFFFu);
+    clear_ink_map(&w.ink, w.whole.width, w.whole.height);
+    w.whole.ink = &w.ink;
+    Canvas canvas;
+    canvas_init(&canvas, &w.whole);
+    canvas.pen = {0, 1, CANVAS_PEN_SOLID, 0};
+    for (int32_t top = 0; top < HEIGHT; top += TILE_H) {
+      for (int32_t left = 0; left < WIDTH; left += TILE_W) {
+        const int32_t right = std::min(left + TILE_W, WIDTH), bottom = std::min(top + TILE_H, HEIGHT);
+        std::uniform_int_distribution<int32_t> x(left, right - 1), y(top, bottom - 1);
+        switch (random() % 5) {
+          case 0: case 1: break;  // blank paper
+          case 2:
+            for (int k = 0; k < 3; ++k) canvas_draw_line(&canvas, x(random), y(random), x(random), y(random));
+            break;
+          case 3:  // on the next band's first column, or first row
+            if (random() % 2 == 0) canvas_draw_line(&canvas, right, y(random), right, y(random));
+            else canvas_draw_line(&canvas, x(random), bottom, x(random), bottom);
+            break;
+          default:
+            canvas_set_pixel(&canvas, random() % 2 == 0 ? left : right - 1,
+                             random() % 2 == 0 ? top : bottom - 1, 0);
+        }
+      }
+    }
+    const int32_t strips = random() % 2 == 0 ? 0 : 1 + static_cast<int32_t>(random() % 200);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", strips of " << strips << " rows");
+    std::string documents[2];
+    for (const bool record : {false, true}) {
+      w.lend_record = record;
+      const std::string name = "marked" + std::to_string(seed) + (record ? "r" : "p") + ".pdf";
+      PrintJob* job = begin(name);
+      PrintBandMemory memory;
+      PrintableWindow window{WIDTH, HEIGHT, 0, 0, 0xFFFFFF, true, &memory};
+      window.strip_rows = strips;
+      const PrintRect clip{0, 0, caps_.paper_width, caps_.paper_height};
+      ASSERT_EQ(print_window_image(&window, job, 40, 40, WIDTH, HEIGHT, clip, WindowPrintOptions{},
+                                   lend_marked_pixels, &w, nullptr, nullptr),
+                1);
+      std::string error;
+      ASSERT_TRUE(print_end(job, &error)) << error;
+      documents[record ? 1 : 0] = pdf_bytes_but_date(setup_.file_path);
+      if (!record) continue;
+      // Each band decoded against the window's pixels under it, bands row by row.
+      const std::vector<PdfBitPicture> bands =
+          read_pdf_bit_pictures(setup_.file_path, 1, (folder_ / name).string());
+      ASSERT_EQ(bands.size(), 9u);
+      for (size_t i = 0; i < bands.size(); ++i) {
+        const int32_t left = static_cast<int32_t>(i % 3) * TILE_W, top = static_cast<int32_t>(i / 3) * TILE_H;
+        ASSERT_EQ(bands[i].width, std::min(TILE_W, WIDTH - left)) << i;
+        ASSERT_EQ(bands[i].height, std::min(TILE_H, HEIGHT - top)) << i;
+        int wrong = 0, ink = 0;
+        for (int32_t y = 0; y < bands[i].height; ++y)
+          for (int32_t x = 0; x < bands[i].width; ++x) {
+            const bool drawn = w.whole.pixels[static_cast<size_t>(top + y) * w.whole.width + left + x] != 0xFFFFFFu;
+            const bool printed = bands[i].ink[static_cast<size_t>(y) * bands[i].width + x] != 0;
+            wrong += drawn != printed ? 1 : 0;
+            ink += printed ? 1 : 0;
+          }
+        EXPECT_EQ(wrong, 0) << "band " << i;
+        ++(ink == 0 ? blank_bands : inked_bands);
+      }
+    }
+    EXPECT_TRUE(documents[0] == documents[1]) << "the document differs from the one read whole";
+  }
+  // The sweep met both kinds of band.
+  EXPECT_GE(blank_bands, 6);
+  EXPECT_GE(inked_bands, 6);
 }
 
 TEST_F(WindowImage, NothingToPrintAndACancelledJob) {
