@@ -6,7 +6,9 @@
 // a job of 100,000 circles, rectangles, arched polylines, drill points, ellipses and Bezier runs
 // at seeded random places at 1:1 (over 250 pages; goal 5 s), and its cost a page against a
 // tenth of that job's, item for item (goal within 1.5x: a page costs the items on it, not the
-// whole drawing). The printing in this process is timed by the CPU time of its thread (a wait
+// whole drawing); a job of 100,000 squares edge to edge at 1:1 that inks every band of every
+// page (goal 5 s); and the instructions callgrind counts for a blank page (printed, not judged:
+// BENCH_PRINT_TOOL counts another build's). The printing in this process is timed by the CPU time of its thread (a wait
 // on a loaded machine is mostly other work's turns); the tool's runs by their CPU time, printed
 // with the pages each first touched (its minor page faults, which the load does not move).
 // BENCH_LOAD=N runs it beside N busy processes on its own core (bench_load.h).
@@ -192,16 +194,15 @@ double time_print_tool_full_size(const fs::path& folder, int items, long long* p
                            1.0f, pages);
 }
 
-// brenvik-print --drawing at 1:1 of a sheet of `across` x `down` pages with a small circle at
-// two opposite corners and nothing between: what a page costs the printer whatever is on it.
-// CPU time in ms as above.
-double time_print_blank_pages(const fs::path& folder, int across, int down, long long* pages) {
+// The list made a sheet of `across` x `down` pages at 1:1 with a small circle at two opposite
+// corners and nothing between; false when an item could not be made.
+bool add_blank_sheet(int across, int down) {
   reset_list_store();
   reset_layers();
   set_factory_job_settings(&g_job_settings, false);
   const PointF corners[2] = {{0, 0}, {across * 7.5f, down * 10.5f}};
   for (int k = 0; k < 2; ++k) {
-    if (new_geometry_block("", nullptr, 1, 0, GEOMETRY_KIND_DRAWING_AID) != 0) return -1;
+    if (new_geometry_block("", nullptr, 1, 0, GEOMETRY_KIND_DRAWING_AID) != 0) return false;
     DrawingItem* item = g_lists.current.last;
     item->kind = ITEM_CIRCLE;
     item->state = ITEM_FLAG_SELECTED;
@@ -209,7 +210,89 @@ double time_print_blank_pages(const fs::path& folder, int across, int down, long
     rebuild_circle(item_nodes(item), corners[k], 0.1f);
     item_bounding_boxes(item);
   }
+  return true;
+}
+
+// brenvik-print --drawing at 1:1 of the blank sheet: what a page costs the printer whatever is
+// on it. CPU time in ms as above.
+double time_print_blank_pages(const fs::path& folder, int across, int down, long long* pages) {
+  if (!add_blank_sheet(across, down)) return -1;
   return print_job_in_list(folder, "blank", 1.0f, pages);
+}
+
+// The instructions callgrind counts in a run of `tool` printing `job` at 1:1; -1 when it could
+// not be counted.
+double count_print_instructions(const fs::path& folder, const std::string& tool,
+                                const fs::path& job) {
+  const fs::path counts = folder / (job.stem().string() + ".callgrind");
+  const ChildRun run = run_child({"valgrind", "--tool=callgrind",
+                                  "--callgrind-out-file=" + counts.string(), tool, "--drawing",
+                                  job.string(), "--scale", "1",
+                                  (folder / (job.stem().string() + "-counted.pdf")).string()});
+  if (!run.ok) return -1;
+  std::ifstream in(counts);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+      return std::atof(line.c_str() + line.find(':') + 1);
+  return -1;
+}
+
+// The instructions brenvik-print --drawing spends on a blank page, which the load does not move:
+// a sheet of BLANK_COUNTED_LARGE pages square less one of BLANK_COUNTED_SMALL, over the blank
+// pages between (the two share the tool's start and their two pages with a circle). The tool is
+// counted in a copy without its debug information, which valgrind's reader refuses. -1 when
+// valgrind is not there or a run failed.
+constexpr int BLANK_COUNTED_SMALL = 2;
+constexpr int BLANK_COUNTED_LARGE = 4;
+double count_blank_page_instructions(const fs::path& folder) {
+  const fs::path tool = folder / "brenvik-print-counted";
+  if (!run_child({"objcopy", "--strip-debug", print_tool(), tool.string()}).ok) return -1;
+  double counted[2] = {0, 0};
+  const int sides[2] = {BLANK_COUNTED_SMALL, BLANK_COUNTED_LARGE};
+  for (int k = 0; k < 2; ++k) {
+    const fs::path job = folder / ("blank-counted-" + std::to_string(sides[k]) + ".job");
+    if (!add_blank_sheet(sides[k], sides[k])) return -1;
+    compute_extents();
+    const bool saved = write_job_to_path(job.string()) == 0;
+    free_current_list();
+    if (!saved) return -1;
+    counted[k] = count_print_instructions(folder, tool.string(), job);
+    if (counted[k] < 0) return -1;
+  }
+  const int blank_pages = BLANK_COUNTED_LARGE * BLANK_COUNTED_LARGE -
+                          BLANK_COUNTED_SMALL * BLANK_COUNTED_SMALL;
+  return (counted[1] - counted[0]) / blank_pages;
+}
+
+// brenvik-print --drawing at 1:1 of TOOL_ITEMS squares MESH_PITCH inch wide laid edge to edge,
+// 400 across: lines run across the whole window every MESH_PITCH inch both ways and along its
+// four edges, so that every band of every page is inked (a band is at least 432 pixels each way
+// but where the window's edge cuts it, and an edge is a line). CPU time in ms as above.
+constexpr float MESH_PITCH = 0.25f;
+double time_print_inked_bands(const fs::path& folder, long long* pages) {
+  reset_list_store();
+  reset_layers();
+  set_factory_job_settings(&g_job_settings, false);
+  for (int k = 0; k < TOOL_ITEMS; ++k) {
+    if (new_geometry_block("", nullptr, 4, static_cast<uint8_t>(k % 8),
+                           GEOMETRY_KIND_DRAWING_AID) != 0)
+      return -1;
+    DrawingItem* item = g_lists.current.last;
+    item->kind = ITEM_RECTANGLE;
+    item->state = ITEM_FLAG_SELECTED;
+    set_item_id(item, k + 1);
+    const float x = static_cast<float>(k % 400) * MESH_PITCH;
+    const float y = static_cast<float>(k / 400) * MESH_PITCH;
+    const float e = MESH_PITCH;
+    const PointF c[5] = {{x, y}, {x + e, y}, {x + e, y + e}, {x, y + e}, {x, y}};
+    LinkRecord* r = item_nodes(item);
+    for (int i = 0; i < 5; ++i) r[i].point = c[i], r[i].code = LINK_FLEXIBLE_LINE;
+    r[0].node_flags = NODE_FIRST;
+    r[4].node_flags = NODE_CLOSING;
+    item_bounding_boxes(item);
+  }
+  return print_job_in_list(folder, "inked-bands", 1.0f, pages);
 }
 
 }  // namespace
@@ -275,11 +358,15 @@ int main() {
   long long dense_pages = 0;
   const double dense_ms =
       tenth_ms < 0 ? -1 : time_print_tool_full_size(folder, TOOL_ITEMS, &dense_pages, DENSE_PITCH);
+  long long inked_pages = 0;
+  const double inked_ms = dense_ms < 0 ? -1 : time_print_inked_bands(folder, &inked_pages);
   long long blank_pages = 0;
   const double blank_ms =
-      dense_ms < 0 ? -1 : time_print_blank_pages(folder, BLANK_ACROSS, BLANK_DOWN, &blank_pages);
+      inked_ms < 0 ? -1 : time_print_blank_pages(folder, BLANK_ACROSS, BLANK_DOWN, &blank_pages);
+  const double blank_instructions = blank_ms < 0 ? -1 : count_blank_page_instructions(folder);
   fs::remove_all(folder);
-  if (tool_ms < 0 || full_ms < 0 || tenth_ms < 0 || dense_ms < 0 || blank_ms < 0) {
+  if (tool_ms < 0 || full_ms < 0 || tenth_ms < 0 || dense_ms < 0 || inked_ms < 0 ||
+      blank_ms < 0) {
     std::fprintf(stderr, "brenvik-print failed on a job of %d items\n", TOOL_ITEMS);
     return 1;
   }
@@ -299,17 +386,28 @@ int main() {
   std::printf("goal: brenvik-print --drawing of %d mixed items %.2f inch apart at 1:1 (%lld "
               "pages, ink in every band) under %.0f ms CPU; %.0f ms, ratio %.2f\n",
               TOOL_ITEMS, DENSE_PITCH, dense_pages, TOOL_GOAL_MS, dense_ms, dense_ms / TOOL_GOAL_MS);
+  std::printf("goal: brenvik-print --drawing of %d squares edge to edge at 1:1 (%lld pages, every "
+              "band of every page inked) under %.0f ms CPU; %.0f ms, ratio %.2f\n",
+              TOOL_ITEMS, inked_pages, TOOL_GOAL_MS, inked_ms, inked_ms / TOOL_GOAL_MS);
   const double blank_page_ms = blank_ms / static_cast<double>(std::max(blank_pages, 1LL));
   std::printf("goal: a blank page (%lld of them, start included) under %.1f ms CPU; %.2f ms, "
               "ratio %.2f\n",
               blank_pages, BLANK_PAGE_GOAL_MS, blank_page_ms, blank_page_ms / BLANK_PAGE_GOAL_MS);
+  if (blank_instructions < 0)
+    std::printf("a blank page's instructions: not counted (valgrind or objcopy missing, or a run "
+                "failed)\n");
+  else
+    std::printf("a blank page: %.2f M instructions (callgrind, %s)\n", blank_instructions / 1e6,
+                print_tool().c_str());
   std::printf("the machine's load: %s\n", bench_load_text(load).c_str());
   const bool met = program_ms < 2000 && page_ms < 1000 && tool_ms < TOOL_GOAL_MS &&
                    full_ms < TOOL_GOAL_MS && growth < PAGE_GROWTH_GOAL &&
-                   dense_ms < TOOL_GOAL_MS && blank_page_ms < BLANK_PAGE_GOAL_MS;
+                   dense_ms < TOOL_GOAL_MS && inked_ms < TOOL_GOAL_MS &&
+                   blank_page_ms < BLANK_PAGE_GOAL_MS;
   return report_verdict(true, met,
                         "the program under 2000 ms, a page under 1000 ms, brenvik-print under "
-                        "%.0f ms CPU at either scale and either pitch, an item's cost within "
+                        "%.0f ms CPU at either scale and either pitch and with every band inked, "
+                        "an item's cost within "
                         "%.2fx from a tenth of the items to all, a blank page under %.1f ms",
                         TOOL_GOAL_MS, PAGE_GROWTH_GOAL, BLANK_PAGE_GOAL_MS);
 }
