@@ -6,13 +6,13 @@
 // a job of 100,000 circles, rectangles, arched polylines, drill points, ellipses and Bezier runs
 // at seeded random places at 1:1 (over 250 pages; goal 5 s), and its cost a page against a
 // tenth of that job's, item for item (goal within 1.5x: a page costs the items on it, not the
-// whole drawing); a job of 100,000 squares edge to edge at 1:1 that inks every band of every
-// page (goal 5 s); and the instructions callgrind counts for a blank page (printed, not judged:
-// BENCH_PRINT_TOOL counts another build's). The printing in this process is timed by the CPU time of its thread (a wait
-// on a loaded machine is mostly other work's turns); the tool's runs by their CPU time, printed
-// with the pages each first touched (its minor page faults, which the load does not move).
-// BENCH_LOAD=N runs it beside N busy processes on its own core (bench_load.h).
-// Exits 2 when a goal is missed.
+// whole drawing); a job of 100,000 squares edge to edge at 1:1 that inks every band of every page
+// (goal 5 s); and the instructions callgrind counts for a blank page (printed, not judged:
+// BENCH_PRINT_TOOL counts another build's). The printing in this process is timed by the CPU time
+// of its thread (a wait on a loaded machine is mostly other work's turns); the tool's runs by their
+// CPU time, printed with the pages each first touched (its minor page faults, which the load does
+// not move). BENCH_LOAD=N runs it beside N busy processes on its own core (bench_load.h). Exits 2
+// when a goal is missed.
 #include <sys/resource.h>
 
 #include <algorithm>

@@ -611,9 +611,9 @@ void copy_stencil_pixels(cairo_surface_t* surface, const PrintImage& image, size
 bool attach_fax_stencil(cairo_surface_t* surface, const PrintImage& image, size_t row_bytes,
                         unsigned ink) {
   auto* code = new std::vector<uint8_t>();
-  const bool coded =
-      image.blank ? encode_blank_fax_g4(image.width, image.height, code)
-                  : encode_fax_g4(image.bits.data(), row_bytes, image.width, image.height, ink, code);
+  const bool coded = image.blank ? encode_blank_fax_g4(image.width, image.height, code)
+                                 : encode_fax_g4(image.bits.data(), row_bytes, image.width,
+                                                 image.height, ink, code);
   if (!coded) {
     delete code;
     return false;

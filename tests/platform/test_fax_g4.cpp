@@ -226,10 +226,12 @@ TEST(FaxG4, BlankPaperCodedWithoutItsRowsIsThePaperCodedFromThem) {
     // Read from its rows, blank paper codes alike whichever bit is the ink.
     Picture paper(size.width, size.height);
     std::vector<uint8_t> read;
-    ASSERT_TRUE(encode_fax_g4(paper.bits.data(), paper.row_bytes, size.width, size.height, 1, &read));
+    ASSERT_TRUE(
+        encode_fax_g4(paper.bits.data(), paper.row_bytes, size.width, size.height, 1, &read));
     EXPECT_EQ(blank, read) << label;
     for (uint8_t& b : paper.bits) b = 0xFF;
-    ASSERT_TRUE(encode_fax_g4(paper.bits.data(), paper.row_bytes, size.width, size.height, 0, &read));
+    ASSERT_TRUE(
+        encode_fax_g4(paper.bits.data(), paper.row_bytes, size.width, size.height, 0, &read));
     EXPECT_EQ(blank, read) << label << ", ink 0";
   }
   std::vector<uint8_t> code{1, 2, 3};

@@ -851,12 +851,14 @@ TEST_F(WindowImage, BandsKnownBlankPrintAsTheBandsReadPixelForPixel) {
     canvas.pen = {0, 1, CANVAS_PEN_SOLID, 0};
     for (int32_t top = 0; top < HEIGHT; top += TILE_H) {
       for (int32_t left = 0; left < WIDTH; left += TILE_W) {
-        const int32_t right = std::min(left + TILE_W, WIDTH), bottom = std::min(top + TILE_H, HEIGHT);
+        const int32_t right = std::min(left + TILE_W, WIDTH);
+        const int32_t bottom = std::min(top + TILE_H, HEIGHT);
         std::uniform_int_distribution<int32_t> x(left, right - 1), y(top, bottom - 1);
         switch (random() % 5) {
           case 0: case 1: break;  // blank paper
           case 2:
-            for (int k = 0; k < 3; ++k) canvas_draw_line(&canvas, x(random), y(random), x(random), y(random));
+            for (int k = 0; k < 3; ++k)
+              canvas_draw_line(&canvas, x(random), y(random), x(random), y(random));
             break;
           case 3:  // on the next band's first column, or first row
             if (random() % 2 == 0) canvas_draw_line(&canvas, right, y(random), right, y(random));
@@ -870,43 +872,51 @@ TEST_F(WindowImage, BandsKnownBlankPrintAsTheBandsReadPixelForPixel) {
     }
     const int32_t strips = random() % 2 == 0 ? 0 : 1 + static_cast<int32_t>(random() % 200);
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", strips of " << strips << " rows");
-    std::string documents[2];
-    for (const bool record : {false, true}) {
-      w.lend_record = record;
-      const std::string name = "marked" + std::to_string(seed) + (record ? "r" : "p") + ".pdf";
-      PrintJob* job = begin(name);
-      PrintBandMemory memory;
-      PrintableWindow window{WIDTH, HEIGHT, 0, 0, 0xFFFFFF, true, &memory};
-      window.strip_rows = strips;
-      const PrintRect clip{0, 0, caps_.paper_width, caps_.paper_height};
-      ASSERT_EQ(print_window_image(&window, job, 40, 40, WIDTH, HEIGHT, clip, WindowPrintOptions{},
-                                   lend_marked_pixels, &w, nullptr, nullptr),
-                1);
-      std::string error;
-      ASSERT_TRUE(print_end(job, &error)) << error;
-      documents[record ? 1 : 0] = pdf_bytes_but_date(setup_.file_path);
-      if (!record) continue;
-      // Each band decoded against the window's pixels under it, bands row by row.
-      const std::vector<PdfBitPicture> bands =
-          read_pdf_bit_pictures(setup_.file_path, 1, (folder_ / name).string());
-      ASSERT_EQ(bands.size(), 9u);
-      for (size_t i = 0; i < bands.size(); ++i) {
-        const int32_t left = static_cast<int32_t>(i % 3) * TILE_W, top = static_cast<int32_t>(i / 3) * TILE_H;
-        ASSERT_EQ(bands[i].width, std::min(TILE_W, WIDTH - left)) << i;
-        ASSERT_EQ(bands[i].height, std::min(TILE_H, HEIGHT - top)) << i;
-        int wrong = 0, ink = 0;
-        for (int32_t y = 0; y < bands[i].height; ++y)
-          for (int32_t x = 0; x < bands[i].width; ++x) {
-            const bool drawn = w.whole.pixels[static_cast<size_t>(top + y) * w.whole.width + left + x] != 0xFFFFFFu;
-            const bool printed = bands[i].ink[static_cast<size_t>(y) * bands[i].width + x] != 0;
-            wrong += drawn != printed ? 1 : 0;
-            ink += printed ? 1 : 0;
-          }
-        EXPECT_EQ(wrong, 0) << "band " << i;
-        ++(ink == 0 ? blank_bands : inked_bands);
+    for (const bool on_paper : {true, false}) {
+      SCOPED_TRACE(on_paper ? "stencils on blank paper" : "pictures painted whole");
+      std::string documents[2];
+      for (const bool record : {false, true}) {
+        w.lend_record = record;
+        const std::string name = "marked" + std::to_string(seed) + (record ? "r" : "p") +
+                                 (on_paper ? "s" : "i") + ".pdf";
+        PrintJob* job = begin(name);
+        PrintBandMemory memory;
+        PrintableWindow window{WIDTH, HEIGHT, 0, 0, 0xFFFFFF, on_paper, &memory};
+        window.strip_rows = strips;
+        const PrintRect clip{0, 0, caps_.paper_width, caps_.paper_height};
+        ASSERT_EQ(print_window_image(&window, job, 40, 40, WIDTH, HEIGHT, clip,
+                                     WindowPrintOptions{}, lend_marked_pixels, &w, nullptr,
+                                     nullptr),
+                  1);
+        std::string error;
+        ASSERT_TRUE(print_end(job, &error)) << error;
+        documents[record ? 1 : 0] = pdf_bytes_but_date(setup_.file_path);
+        // Pictures of white and black go out at a bit a pixel as well; the stencils are decoded.
+        if (!record || !on_paper) continue;
+        // Each band decoded against the window's pixels under it, bands row by row.
+        const std::vector<PdfBitPicture> bands =
+            read_pdf_bit_pictures(setup_.file_path, 1, (folder_ / name).string());
+        ASSERT_EQ(bands.size(), 9u);
+        for (size_t i = 0; i < bands.size(); ++i) {
+          const int32_t left = static_cast<int32_t>(i % 3) * TILE_W;
+          const int32_t top = static_cast<int32_t>(i / 3) * TILE_H;
+          ASSERT_EQ(bands[i].width, std::min(TILE_W, WIDTH - left)) << i;
+          ASSERT_EQ(bands[i].height, std::min(TILE_H, HEIGHT - top)) << i;
+          int wrong = 0, ink = 0;
+          for (int32_t y = 0; y < bands[i].height; ++y)
+            for (int32_t x = 0; x < bands[i].width; ++x) {
+              const size_t at = static_cast<size_t>(top + y) * w.whole.width + left + x;
+              const bool drawn = w.whole.pixels[at] != 0xFFFFFFu;
+              const bool printed = bands[i].ink[static_cast<size_t>(y) * bands[i].width + x] != 0;
+              wrong += drawn != printed ? 1 : 0;
+              ink += printed ? 1 : 0;
+            }
+          EXPECT_EQ(wrong, 0) << "band " << i;
+          ++(ink == 0 ? blank_bands : inked_bands);
+        }
       }
+      EXPECT_TRUE(documents[0] == documents[1]) << "the document differs from the one read whole";
     }
-    EXPECT_TRUE(documents[0] == documents[1]) << "the document differs from the one read whole";
   }
   // The sweep met both kinds of band.
   EXPECT_GE(blank_bands, 6);
