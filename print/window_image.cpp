@@ -653,6 +653,35 @@ void begin_band_strips(BandStripPacking* packing, int32_t band_width, int32_t ba
   }
 }
 
+// While every row packed so far was known blank: the rows of the strip from r on that the
+// band's record marks nothing on within the packed rows, passed over together, neither read nor
+// written but for their pixels past the packed columns, kept as for any row. How many.
+int32_t pass_known_blank_rows(BandStripPacking* p, const BandPixels& strip, int32_t r) {
+  const PackedBand& out = *p->out;
+  if (strip.ink == nullptr) return 0;
+  const InkMap& map = *strip.ink;
+  const int64_t left = strip.ink_left;
+  if (left < 0 || left + out.width > map.width) return 0;
+  const int32_t past = p->band_width - out.width;
+  const int32_t rows = std::min({strip.height - r, p->band_height - p->rows_done,
+                                 out.height - p->rows_done});
+  int32_t n = 0;
+  for (; n < rows; ++n) {
+    const int64_t map_y = static_cast<int64_t>(strip.ink_top) + r + n;
+    if (map_y < 0 || map_y >= map.height) break;
+    const uint64_t* marks = map.marks.data() + map.words_per_row * static_cast<size_t>(map_y);
+    uint64_t any = 0;
+    for (size_t w = 0; w < map.words_per_row; ++w) any |= marks[w];
+    if (any != 0) break;
+    const uint32_t* source = strip.pixels + strip.stride * static_cast<size_t>(r + n);
+    uint32_t* kept = p->past_columns.data() + static_cast<size_t>(p->rows_done + n) * past;
+    for (int32_t k = 0; k < past; ++k) kept[k] = source[out.width + k] & COLOUR_BITS;
+  }
+  if (n > 0 && p->rows_done == 0) p->first = p->second = strip.blank & COLOUR_BITS;
+  p->rows_packed += n;
+  return n;
+}
+
 void pack_band_strip(BandStripPacking* packing, const BandPixels& strip) {
   BandStripPacking& p = *packing;
   PackedBand& out = *p.out;
@@ -667,14 +696,11 @@ void pack_band_strip(BandStripPacking* packing, const BandPixels& strip) {
       if (y >= out.height) continue;
       const size_t stride = row_bytes(out.width, 1);
       if (p.blank) {
-        // Known blank from the record, the row is neither read nor written while every row
-        // before it was blank too; the pixels past the packed ones are kept as for any row.
-        if (row_known_blank(strip, r, out.width)) {
-          if (y == 0) p.first = p.second = strip.blank & COLOUR_BITS;
-          ++p.rows_packed;
-          std::transform(source + out.width, source + p.band_width,
-                         p.past_columns.begin() + static_cast<std::ptrdiff_t>(y) * past,
-                         [](uint32_t pixel) { return pixel & COLOUR_BITS; });
+        // The loop's step takes the last of the rows passed over.
+        const int32_t passed = pass_known_blank_rows(&p, strip, r);
+        if (passed > 0) {
+          r += passed - 1;
+          p.rows_done += passed - 1;
           continue;
         }
         // The blank rows above are each the first colour, padding and all.
