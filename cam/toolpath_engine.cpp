@@ -58,11 +58,13 @@ void size_scratch_for_group(int32_t vertex_count) {
       std::clamp(wanted, SCRATCH_FIRST_BLOCK_BYTES, SCRATCH_MOST_FIRST_BLOCK_BYTES));
 }
 
-// The room the ring arrays take at a run's start, for A = the group's link count + 2.
+// The room the ring arrays and the working outline's nodes take at a run's start, for A = the
+// group's link count + 2.
 struct RingArrayRoom {
   size_t links = 0;
   size_t nodes = 0;
-  size_t rings = 0;  // of each ring table
+  size_t rings = 0;       // of each ring table
+  size_t work_nodes = 0;  // of the working outline's nodes
 };
 
 // Where reserved room costs nothing until it is written, the most the rings of a group have
@@ -75,10 +77,12 @@ struct RingArrayRoom {
 // costs more pages than that: each doubling takes a fresh block above the last and leaves the
 // last as a hole, and the tool paths made from the records later find none of them large
 // enough. The ring tables hold a few hundred entries at most, a tenth of their old room: they
-// grow as written.
+// grow as written. The working outline holds the group's nodes up to the last its links name,
+// at most a node and a centre a link, where four a link were reserved: there it takes the room
+// its first outline writes, and grows as a later one writes past it.
 RingArrayRoom ring_array_room(size_t a) {
-  if (!heap_writes_growth_in()) return {10 * a + 2000, 20 * a + 4000, 2000};
-  return {6 * a + 500, 9 * a + 1000, 0};
+  if (!heap_writes_growth_in()) return {10 * a + 2000, 20 * a + 4000, 2000, 4 * a + 100};
+  return {6 * a + 500, 9 * a + 1000, 0, 0};
 }
 
 // Sizes the arrays of the run from L, the group's link count. False when memory ran out.
@@ -89,7 +93,7 @@ bool alloc_engine_arrays(int32_t link_count) {
   const RingArrayRoom room = ring_array_room(a);
   try {
     g.work_links.reserve(a + 100);
-    g.work_nodes.reserve(4 * a + 100);
+    g.work_nodes.reserve(room.work_nodes);
     g.ring_links.reserve(room.links);
     g.ring_nodes.reserve(room.nodes);
     g.boundary_rings.reserve(room.rings);

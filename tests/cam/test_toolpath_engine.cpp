@@ -305,7 +305,7 @@ TEST_F(GroupRun, ASmallRunFillsOnlyTheRoomItWrites) {
 // reserved is written whether the run fills it or not, so a run takes room for about what it
 // writes. Its ring path follows what the linking wrote. Its ring arrays take a little more than
 // a pocket round lettering fills, not the most a group was ever given (a small pocket's rings
-// filled a tenth of that). An outline that writes few records takes room for them, not the
+// filled a tenth of that); its working outline the nodes the outline names, not four a link. An outline that writes few records takes room for them, not the
 // buffer's whole room: written in at once, that landed where the tool paths of the groups
 // before had left no hole so large, and the heap grew by it. An outline that writes more than
 // half the buffer takes it whole, once the scratch block is given back for it; a run that cuts
@@ -359,6 +359,8 @@ TEST_F(GroupRun, OnAHeapThatWritesItsGrowthInARunTakesRoomForWhatItWrites) {
                                    (g.boundary_rings.capacity() + g.island_rings.capacity()) *
                                        sizeof(RingEntry);
     const size_t old_ring_bytes = old_ring_room_bytes(static_cast<size_t>(g.group_link_count));
+    const size_t work_node_room = g.work_nodes.capacity();
+    const size_t group_links = static_cast<size_t>(g.group_link_count);
     const size_t scratch_bytes = engine_scratch().block_bytes();
     pretend_heap_writes_growth_in(false);
     ASSERT_EQ(made, c.cuts ? 1 : 0);
@@ -368,10 +370,13 @@ TEST_F(GroupRun, OnAHeapThatWritesItsGrowthInARunTakesRoomForWhatItWrites) {
       EXPECT_GE(ring_path_room, most);
       EXPECT_GT(scratch_bytes, 0u);
       EXPECT_GE(ring_room_bytes, old_ring_bytes);
+      EXPECT_GE(work_node_room, 4 * group_links + 100);
       continue;
     }
     EXPECT_LT(ring_path_room, most / 20);
     EXPECT_LE(ring_room_bytes, old_ring_bytes * 2 / 3);
+    // An outline names at most a node and an arc's centre a link.
+    EXPECT_LE(work_node_room, 2 * group_links);
     if (!c.cuts) {
       EXPECT_EQ(records.capacity(), 0u);
       continue;
