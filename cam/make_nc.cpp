@@ -132,8 +132,9 @@ bool mark_program_partial(const PostProcessorDef& def) {
   return insert_nc_program_line(line, tape_start);
 }
 
-// Frees the tool-path items once the path code holds them, for a host that keeps no tool path:
-// the items it machined were counted, and the areas it left standing stay for the warning.
+// Frees the tool-path items once the path code holds them, for a host that keeps no tool path
+// (each item went as it was encoded; this frees what a run did not encode): the items it
+// machined were counted, and the areas it left standing stay for the warning.
 void let_tool_path_go() {
   free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);
   g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
@@ -363,6 +364,9 @@ int make_nc_program() {
     recompute_extents(drawing);
   surface_constants();
   const int result = run_checked(*def);
+  // A host that keeps no tool path lets each item go once encoded: the items a stopped run left
+  // are no whole tool path for a later run to take as one.
+  if (!g_cam_host.keeps_tool_path) let_tool_path_go();
   path_free();
   host_close_progress();
   if (result != 0) point_at_unreached_areas();

@@ -360,6 +360,16 @@ bool encode_next(TextLine* path, const DirectItem* direct) {
   return ok;
 }
 
+// Frees a tool-path item whose moves the path code holds, for a host that keeps no tool path:
+// the next items' moves and the program's text take its memory, where the whole tool path held
+// to the end of the run would leave them fresh pages. The items are encoded from the list's
+// head, so the list stays the items not yet encoded.
+void let_tool_path_item_go(TextLine* item) {
+  unlink_node(g_lists.slots[LIST_SLOT_TOOL_PATHS], item);
+  forget_tool_path_item_places(item);
+  delete_line(item);
+}
+
 // Merges the sorted direct items with the tool-path items and encodes them. False when the run
 // was cancelled or ran out of memory.
 bool encode_in_order(const std::vector<DirectItem>& directs) {
@@ -383,6 +393,7 @@ bool encode_in_order(const std::vector<DirectItem>& directs) {
       TextLine* item = path;
       path = path->next;
       if (!encode_next(item, nullptr)) return false;
+      if (!g_cam_host.keeps_tool_path) let_tool_path_item_go(item);
     } else {
       ++direct;
       if (!encode_next(nullptr, next_direct)) return false;

@@ -37,6 +37,8 @@ void keep_tool_path_places(const DrawingItem* item, ToolPathPlaces places) {
 
 void forget_tool_path_places() { g_tool_path_places.by_item.clear(); }
 
+void forget_tool_path_item_places(const DrawingItem* item) { g_tool_path_places.by_item.erase(item); }
+
 PointD get_tool_path_node(const DrawingItem* item, int32_t k) {
   return worked_out_or_kept(item, k, &ToolPathPlaces::nodes, item_nodes(item)[k].point);
 }

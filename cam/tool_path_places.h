@@ -30,6 +30,8 @@ extern ToolPathPlacesState g_tool_path_places;
 void keep_tool_path_places(const DrawingItem* item, ToolPathPlaces places);
 // Forgets every kept place: the tool-path list is emptied or made anew.
 void forget_tool_path_places();
+// Forgets the places of one item, which is freed.
+void forget_tool_path_item_places(const DrawingItem* item);
 // The node of record k of the item: its kept place when the record's float rounds from it,
 // else the float itself.
 PointD get_tool_path_node(const DrawingItem* item, int32_t k);

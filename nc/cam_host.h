@@ -31,8 +31,8 @@ struct CamHost {
   // units when the user has not changed it (headless: the list stays as it is).
   void (*match_tool_list_units)() = nullptr;
   // The window shows the tool path after a run and takes it again for the next one. The
-  // command-line tool writes one program and ends: false there, and the tool path goes as soon
-  // as the path code holds it, so that the program's lines take its memory, not fresh pages.
+  // command-line tool writes one program and ends: false there, and each tool-path item goes once
+  // the path code holds its moves, so that the next moves and the program take its memory.
   bool keeps_tool_path = true;
   // The program is made as list lines (list slot 6). False: it is held as one text
   // (g_nc_program_text), a few bytes a line where a list line costs a node and a heap block;

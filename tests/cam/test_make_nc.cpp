@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "cam/outline_collect.h"
+#include "cam/tool_path_places.h"
 #include "nc/nc_program_text.h"
 #include "store/message_ids.h"
+#include "store/store_host.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/nc/nc_program_lines.h"
 #include "tests/support/listed_tool_number.h"
+#include "tests/support/rs274_run.h"
 
 namespace {
 
@@ -33,7 +38,30 @@ bool logged(const std::string& text) {
   return false;
 }
 
-class MakeNcTest : public MakeNcFixture {};
+class MakeNcTest : public MakeNcFixture {
+ protected:
+  // Twenty small squares contoured outside, each its own group: a tool-path item or more each,
+  // more than the items between two looks for Esc.
+  void make_twenty_contours() {
+    for (int k = 0; k < 20; ++k) {
+      CamParams contour = centerline_cut(0.01f, 0, 2, static_cast<int16_t>(k + 1));
+      contour.operation = CAM_OP_CONTOUR_OUTSIDE;
+      contour.finishing.cut_width = 0.1f;
+      const float x = 2.0f * static_cast<float>(k);
+      make_item(ITEM_POLYLINE, {{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}, {x, 0}}, contour);
+    }
+  }
+
+  // The machine's interpreter runs the program's lines to their end.
+  void expect_run_to_the_end(const std::vector<std::string>& lines) {
+    const std::filesystem::path program = temp_->path() / "program.nc";
+    std::ofstream out(program);
+    for (const std::string& line : lines) out << line << "\n";
+    out.close();
+    std::string said;
+    EXPECT_TRUE(rs274_run::runs_to_the_end(program, &said)) << said;
+  }
+};
 
 TEST_F(MakeNcTest, CenterlineDepthPassesReachTheDepthInEqualSteps) {
   use_definition();
@@ -243,6 +271,77 @@ TEST_F(MakeNcTest, AHostThatKeepsNoToolPathWritesTheSameProgram) {
   EXPECT_EQ(machined, 3);
   EXPECT_EQ(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr);
   EXPECT_TRUE(g_make_nc.tool_path_items.empty());
+}
+
+// What the tool path held whenever a line was freed, by the count of items the path code had
+// begun by then.
+std::vector<std::vector<size_t>> g_places_at_frees;
+
+void note_places_at_free(const TextLine*) {
+  const size_t begun = g_make_nc.item_starts.size();
+  if (begun == 0) return;
+  if (g_places_at_frees.size() <= begun) g_places_at_frees.resize(begun + 1);
+  g_places_at_frees[begun].push_back(g_tool_path_places.by_item.size());
+}
+
+// Where the tool path is not kept, each tool-path item and its places go as soon as its moves
+// are in the path code, before the next item is encoded: the next items' moves and the
+// program's text take that memory, not fresh pages.
+TEST_F(MakeNcTest, AHostThatKeepsNoToolPathFreesEachToolPathItemOnceEncoded) {
+  REQUIRE_RS274();
+  use_definition();
+  make_twenty_contours();
+  ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+  const std::vector<std::string> kept = nc_program_lines();
+  const size_t total = static_cast<size_t>(count_lines_from(g_lists.slots[LIST_SLOT_TOOL_PATHS].first));
+  ASSERT_GE(total, 20u);
+  ASSERT_EQ(g_tool_path_places.by_item.size(), total);
+  expect_run_to_the_end(kept);
+
+  clear_tool_path();
+  g_cam_host.keeps_tool_path = false;
+  g_places_at_frees.clear();
+  g_store_host.line_freed = note_places_at_free;
+  const int made = make_nc_program();
+  g_store_host.line_freed = nullptr;
+  ASSERT_EQ(made, 1) << g_make_nc.failure;
+  EXPECT_EQ(nc_program_lines(), kept);
+  ASSERT_GT(g_places_at_frees.size(), total);
+  for (size_t begun = 1; begun <= total; ++begun) {
+    const std::vector<size_t>& seen = g_places_at_frees[begun];
+    ASSERT_FALSE(seen.empty()) << "nothing was freed while item " << begun << " was the last begun";
+    EXPECT_EQ(*std::min_element(seen.begin(), seen.end()), total - begun) << "item " << begun;
+  }
+  EXPECT_EQ(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr);
+  EXPECT_TRUE(g_tool_path_places.by_item.empty());
+}
+
+// A run that stops after some tool-path items went leaves no part of the tool path behind: a
+// later run that found the rest would take it for the whole and write a program without the
+// items that went.
+TEST_F(MakeNcTest, AStoppedRunThatKeepsNoToolPathLeavesNoneOfIt) {
+  REQUIRE_RS274();
+  use_definition();
+  make_twenty_contours();
+  ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+  const std::vector<std::string> whole = nc_program_lines();
+  expect_run_to_the_end(whole);
+  clear_tool_path();
+
+  g_cam_host.keeps_tool_path = false;
+  // Esc at the first look after the path code began, some items in.
+  g_cam_host.escape_pressed = [] { return g_make_nc.item_starts.size() > 1; };
+  EXPECT_EQ(make_nc_program(), 0);
+  EXPECT_TRUE(g_make_nc.cancelled);
+  EXPECT_GT(g_make_nc.item_starts.size(), 1u);
+  EXPECT_EQ(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr);
+  EXPECT_TRUE(g_tool_path_places.by_item.empty());
+  EXPECT_TRUE(g_make_nc.tool_path_items.empty());
+
+  g_cam_host.escape_pressed = nullptr;
+  g_cam_host.keeps_tool_path = true;
+  ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+  EXPECT_EQ(nc_program_lines(), whole);
 }
 
 // The command-line tool keeps no program lines: the program is held as one text. For every way
