@@ -54,8 +54,10 @@ constexpr double GOAL_FAULT_RATIO = 0.25;
 // arrays 1,070, the offset steps' scratch block 950 (its roughing outlines and the rest of the
 // run fitting in the heap's last stretch); nothing after that grew the heap. 3,033 once the ring
 // path and records took their room as written, 2,757 once the engine's ring arrays and a small
-// outline's records took room near what they fill; what is left is mostly the tool-path items
-// built from the records (about 9 MB in use then, with the heap's 2 MB step).
+// outline's records took room near what they fill, 2,711 once the working outline took room for
+// the nodes it names and each tool-path item went as soon as its moves were encoded; what is
+// left is mostly the tool-path items built from the records (about 9 MB in use then, with the
+// heap's 2 MB step).
 constexpr double PLATE_PLAIN_PAGES_BEFORE = 5442.0;
 constexpr double PLATE_PLAIN_PAGES_SHARE = 0.5;
 // The pages the 100,000-item NC job and the DXF import touched on the plain heap while the path
