@@ -316,8 +316,12 @@ int tour_step(int message, int16_t picture, int from_x, int from_y, int dx, int 
     // then finds the window idle.
     for (int look = 0; look < 4 && key == 0; ++look) {
       const int handled = pump_wait(0);
-      for (EventCode c = poll_input_code(0); c != 0 && key == 0; c = poll_input_code(0))
+      // Nothing is read past the key that ends the step: a key typed ahead is the next step's.
+      while (key == 0) {
+        const EventCode c = poll_input_code(0);
+        if (c == 0) break;
         if (ends_tour_step(c)) key = c;
+      }
       if (handled == 0) break;
     }
     if (key == 0 && g_events.quit_requested) key = EVENT_QUIT;
