@@ -78,6 +78,8 @@ struct Runner {
   bool no_rest = false;
   uint32_t no_rest_seed = 0;
   bool blind = false;          // --blind: keys never wait for a guarded question to be read
+  bool looking = false;        // a hand that does not rest looks for an expected text,
+  uint32_t look_started_ms = 0;  // since then
   std::vector<bool> joins;
   // --stall SEED: a busy machine and a hand that does not wait for it (see schedule_input).
   bool stall = false;
@@ -105,6 +107,8 @@ struct Runner {
 constexpr size_t TYPED_AT_ONCE = (EVENT_POSTED_MOST + 1) / 2;
 // With --no-rest and a seed, one key in this many comes apart from the burst before it.
 constexpr uint32_t NO_REST_CUT_ONE_IN = 4;
+// A hand that does not rest looks for an expected text this long at most (virtual time).
+constexpr uint32_t LOOK_MOST_MS = 10000;
 // With --stall: the longest stall of the program, the longest delay between two of the hand's
 // events and the longest a click holds its button; a stall comes after at most this many stall
 // points, and one delay in this many is none at all (a hand typing as fast as it can).
@@ -227,19 +231,27 @@ void write_frames() {
   }
 }
 
-void check_expect(const ScriptCommand& command) {
+// What stands on the screen where an expect or expect-text command reads it, as many cells as
+// its text has characters (UTF-8 continuation bytes are no characters); false with no face.
+bool read_expected_place(const ScriptCommand& command, std::string* found) {
   const FontFace* face = dump_face(command.face);
-  if (face == nullptr) {
+  if (face == nullptr) return false;
+  int cells = 0;
+  for (char c : command.text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++cells;
+  *found = command.kind == SCRIPT_EXPECT
+               ? dump_row_cells(*window_surface(), *face, command.y, command.x, cells)
+               : dump_cells_at_pixel(*window_surface(), *face, command.x, command.y, cells);
+  return true;
+}
+
+void check_expect(const ScriptCommand& command) {
+  std::string found;
+  if (!read_expected_place(command, &found)) {
     report(command, "no face for the normal text");
     g_runner.expect_failed = true;
     return;
   }
-  // The expected text counts characters, the dump cells: read as many cells as it has
-  // characters (UTF-8 continuation bytes are no characters).
-  int cells = 0;
-  for (char c : command.text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++cells;
-  const std::string found = dump_row_cells(*window_surface(), *face, command.y, command.x, cells);
   if (found != command.text) {
     report(command, "expected \"" + command.text + "\" at row " + std::to_string(command.y) +
                         ", column " + std::to_string(command.x) + ", found \"" + found + "\"");
@@ -273,17 +285,12 @@ void check_expect_pixel(const ScriptCommand& command) {
 }
 
 void check_expect_text(const ScriptCommand& command) {
-  const FontFace* face = dump_face(command.face);
-  if (face == nullptr) {
+  std::string found;
+  if (!read_expected_place(command, &found)) {
     report(command, "no face " + command.face);
     g_runner.expect_failed = true;
     return;
   }
-  int cells = 0;
-  for (char c : command.text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++cells;
-  const std::string found =
-      dump_cells_at_pixel(*window_surface(), *face, command.x, command.y, cells);
   if (found != command.text) {
     report(command, "expected \"" + command.text + "\" at pixel " + std::to_string(command.x) +
                         "," + std::to_string(command.y) + " in " + command.face + ", found \"" +
@@ -626,6 +633,27 @@ bool schedule_joined(const ScriptCommand& command) {
   return false;
 }
 
+// A hand that does not rest (--no-rest, --stall, --blind) still reads the screen where the
+// script reads it, as a person looks before going on: true while the text of an expect or
+// expect-text command is not there yet and the hand has looked for less than LOOK_MOST_MS of
+// virtual time (time then passes); after that the command checks what stands there. Typed
+// slowly, the script's rests are the looking, and the command checks at once.
+bool looks_before_going_on(const ScriptCommand& command) {
+  if (!g_runner.no_rest && !g_runner.stall && !g_runner.blind) return false;
+  std::string found;
+  if (!read_expected_place(command, &found) || found == command.text) {
+    g_runner.looking = false;
+    return false;
+  }
+  if (!g_runner.looking) {
+    g_runner.looking = true;
+    g_runner.look_started_ms = runner_clock_ms();
+  }
+  if (runner_clock_ms() - g_runner.look_started_ms < LOOK_MOST_MS) return true;
+  g_runner.looking = false;
+  return false;
+}
+
 // Runs commands until one hands the program work (true) or has to let time pass (false).
 bool feed_script() {
   // The hand is still at work: what it did so far must come in and be done before it looks again.
@@ -661,10 +689,15 @@ bool feed_script() {
         write_dump(command);
         ++g_runner.next;
         break;
-      case SCRIPT_EXPECT: check_expect(command); ++g_runner.next; break;
+      case SCRIPT_EXPECT:
+      case SCRIPT_EXPECT_TEXT:
+        if (looks_before_going_on(command)) return false;
+        if (command.kind == SCRIPT_EXPECT) check_expect(command);
+        else check_expect_text(command);
+        ++g_runner.next;
+        break;
       case SCRIPT_KEEP: keep_file(command); ++g_runner.next; break;
       case SCRIPT_EXPECT_PIXEL: check_expect_pixel(command); ++g_runner.next; break;
-      case SCRIPT_EXPECT_TEXT: check_expect_text(command); ++g_runner.next; break;
       case SCRIPT_TERM:
         arm_term(command);
         ++g_runner.next;

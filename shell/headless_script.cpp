@@ -98,7 +98,10 @@ handled before the next one starts and every picture shows a screen that waits f
   snap NAME [FACE]     png and dump
   expect ROW COL TEXT  checks that the cells of row ROW from column COL on (normal face) read
                        TEXT (the rest of the line, as a dump writes it); a mismatch is
-                       reported and the run ends with exit code 4
+                       reported and the run ends with exit code 4. With --no-rest, --stall
+                       or --blind the hand looks first, as a person reads the screen before
+                       going on: up to 10 s of virtual time pass until TEXT shows (so too
+                       for expect-text)
   expect-pixel X Y RRGGBB [WITHIN]
                        checks the colour of client pixel (X, Y), six hex digits; with WITHIN,
                        of some pixel at most WITHIN pixels from it either way; exit code 4 on a

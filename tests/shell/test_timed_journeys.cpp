@@ -286,14 +286,16 @@ TEST(TimedJourneys, TheValueFormsHelpTourLeavesTheFormToTakeItsValues) {
       << "the slow run's job is not the plate and the circle";
 }
 
-// The plate's page in the side panel, shown by the pointer on the plate's lower edge, visited
-// twice: its Depth value clicked and typed, the page left; then shown again and its Group
-// clicked and typed; the job saved.
+// The plate's page in the side panel, shown once the pointer rests on the plate's lower edge
+// (the user looks for it: a hand with no rest waits until its row shows), visited twice: its
+// Depth value clicked and typed, the page left; then shown again and its Group clicked and
+// typed; the job saved. The page's rows are cells of 10 x 20 pixels.
 constexpr char PLATE_PAGE_TWICE[] =
-    "move 375 563\nwait 600\nclick 900 430\nwait 700\ntype 0.3\nkey Enter\nwait 300\nkey Esc\n"
-    "wait 300\nkey Esc\nwait 300\nmove 375 650\nwait 300\nmove 375 563\nwait 600\n"
-    "click 900 370\nwait 700\ntype 20\nkey Enter\nwait 300\nkey Esc\nwait 300\nkey Esc\n"
-    "wait 300\nkey Ctrl+S\nwait 1500\n";
+    "move 375 563\nwait 600\nexpect-text 770 420 menu Depth:\nclick 900 430\nwait 700\n"
+    "type 0.3\nkey Enter\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\nmove 375 650\n"
+    "wait 300\nmove 375 563\nwait 600\nexpect-text 770 360 menu Group:\nclick 900 370\n"
+    "wait 700\ntype 20\nkey Enter\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\n"
+    "key Ctrl+S\nwait 1500\n";
 
 TEST(TimedJourneys, ThePlatesPageVisitedTwiceFromTheSidePanelTakesBothValues) {
   const JourneyFiles slow = expect_schedules_save_as_slow(
