@@ -8,8 +8,11 @@
 #include "commands/node_command_check.h"
 #include "commands/node_edit_session_internal.h"
 #include "commands/symmetric_polyline.h"
+#include "editor/draw_style.h"
 #include "editor/edit_session.h"
+#include "editor/editor_page.h"
 #include "editor/hover_state.h"
+#include "editor/page_furniture.h"
 #include "geometry/geometry2d.h"
 #include "geometry/item_edit_state.h"
 #include "geometry/link_operations.h"
@@ -17,6 +20,7 @@
 #include "geometry/symmetric_nodes.h"
 #include "platform/window.h"
 #include "screen/event_queue.h"
+#include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "screen/screen_attributes.h"
 
@@ -27,15 +31,29 @@ constexpr int OP_MOVE_NODE = 802;
 // The drag waits this many timer ticks before a new node is dragged.
 constexpr int DRAG_WAIT_TICKS = 8;
 
+// A repaint read during the wait: the page is drawn anew with the texts it showed, and the
+// working copies, which the page drew as items, as the session shows them (taken off in the
+// paper's colour, drawn with the XOR pen).
+void redraw_under_wait(const PageTexts& texts) {
+  redraw_page_under_command();
+  draw_working_set(COLOUR_ERASE);
+  show_page_texts(texts);
+  xor_draw_working_set();
+}
+
 // Waits whether the user drags the new node: true to drag, false to end with it where it is.
+// The keys typed during the wait are for what follows it (the drag, or the page once the node
+// stays): the wait reads past them and they stay pending, in their order.
 bool user_drags_new_node() {
   if ((g_events.modifiers & (MODIFIER_SHIFT | MODIFIER_CTRL | MODIFIER_ALT)) != 0) return false;
   // Motion counts from where the pointer was last read.
   const int x0 = g_pointer.reference_x;
   const int y0 = g_pointer.reference_y;
   const int limit = 2 * (g_display.current.cell_width > 0 ? g_display.current.cell_width : 8);
+  const PageTexts texts = page_texts_standing();
   for (int ticks = 0; ticks < DRAG_WAIT_TICKS;) {
-    const EventCode code = wait_input_code();
+    const EventCode code = wait_input_code_past_keys();
+    if (g_form.redraw_level != 0 || code == EVENT_REDRAW) redraw_under_wait(texts);
     if (code == EVENT_TICK) {
       ++ticks;
     } else if (code == EVENT_LEFT_DOWN) {

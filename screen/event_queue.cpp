@@ -16,8 +16,11 @@ int next_index(int index) { return (index + 1) % EVENT_RING_SIZE; }
 
 bool ring_empty() { return g_events.read_index == g_events.write_index; }
 
+// Keys stepped out of the ring while a gesture reads past them: they still take their room.
+int g_keys_aside = 0;
+
 // Posting stops short of the room kept for codes put back.
-bool room_to_post() { return pending_input_count() < EVENT_POSTED_MOST; }
+bool room_to_post() { return pending_input_count() + g_keys_aside < EVENT_POSTED_MOST; }
 
 // Codes that leave the hand's last click open: its own release, motion, ticks, modifiers and
 // repaints say nothing new of what the user asked for.
@@ -369,34 +372,42 @@ bool hand_code_back(EventCode code) {
   return true;
 }
 
-void drop_stray_codes(int most) {
-  // The keys handed back, and the keys the hand typed ahead, step aside while the strays are
-  // read away, then stand in front again in their order: the handed ones first, as they stood.
-  struct Aside {
-    EventCode code;
-    uint8_t modifiers;
-    uint32_t ms;
-    bool handed;
-    bool at_hand;
-    int16_t x;
-    int16_t y;
-  };
-  Aside aside[EVENT_RING_SIZE];
+namespace {
+
+// A key stepped aside from the ring with what it was posted with, to stand in front again.
+struct AsideCode {
+  EventCode code;
+  uint8_t modifiers;
+  uint32_t ms;
+  bool handed;
+  bool at_hand;
+  int16_t x;
+  int16_t y;
+};
+struct AsideCodes {
+  AsideCode codes[EVENT_RING_SIZE];
   int count = 0;
+};
+
+// The keys handed back and the keys the hand typed step out of the ring, in their order, after
+// those already aside.
+void step_keys_aside(AsideCodes* aside) {
   remove_pending_codes(
-      [&](int at) {
+      [aside](int at) {
         const bool handed = g_events.ring_handed_back[at];
         if (!handed && !typed_by_hand(at)) return false;
-        aside[count++] = {g_events.ring[at], g_events.ring_modifiers[at], g_events.ring_ms[at],
-                          handed, g_events.ring_at_hand[at], g_events.ring_x[at],
-                          g_events.ring_y[at]};
+        aside->codes[aside->count++] = {g_events.ring[at], g_events.ring_modifiers[at],
+                                        g_events.ring_ms[at], handed, g_events.ring_at_hand[at],
+                                        g_events.ring_x[at], g_events.ring_y[at]};
         return true;
       },
       EVENT_RING_SIZE);
-  for (int dropped = 0; dropped < most; ++dropped)
-    if (poll_input_code(0) == 0) break;
-  while (count > 0) {
-    const Aside& a = aside[--count];
+}
+
+// The keys stepped aside stand in front again, in their order, as they were posted.
+void put_keys_back_in_front(AsideCodes* aside) {
+  while (aside->count > 0) {
+    const AsideCode& a = aside->codes[--aside->count];
     if (!push_input_code_front(a.code)) continue;
     const int at = g_events.read_index;
     g_events.ring_modifiers[at] = a.modifiers;
@@ -409,6 +420,50 @@ void drop_stray_codes(int most) {
     g_events.ring_y[at] = a.y;
   }
 }
+
+}  // namespace
+
+void drop_stray_codes(int most) {
+  // The keys handed back, and the keys the hand typed ahead, step aside while the strays are
+  // read away, then stand in front again in their order: the handed ones first, as they stood.
+  AsideCodes aside;
+  step_keys_aside(&aside);
+  for (int dropped = 0; dropped < most; ++dropped)
+    if (poll_input_code(0) == 0) break;
+  put_keys_back_in_front(&aside);
+}
+
+namespace {
+
+// Reads with `read` while the keys stand aside, still counted against what may be posted. A key
+// the read took (typed while it waited) steps aside after them and the read goes on.
+template <typename Read>
+EventCode read_past_keys(Read read) {
+  AsideCodes aside;
+  EventCode code = 0;
+  for (;;) {
+    step_keys_aside(&aside);
+    g_keys_aside = aside.count;
+    code = read();
+    const int at = (g_events.read_index + EVENT_RING_SIZE - 1) % EVENT_RING_SIZE;
+    const bool handed = code != 0 && g_events.ring[at] == code && g_events.ring_handed_back[at];
+    // A redraw or quit read from its flag was taken from no slot.
+    const bool typed = g_events.taken_code == code && g_events.taken_typed;
+    if (code == 0 || (!typed && !handed) || aside.count >= EVENT_RING_SIZE) break;
+    const HandEvent& taken = g_events.taken_hand;
+    aside.codes[aside.count++] = {code, g_events.last_modifiers, g_events.taken_ms, handed,
+                                  taken.placed, taken.x, taken.y};
+  }
+  g_keys_aside = 0;
+  put_keys_back_in_front(&aside);
+  return code;
+}
+
+}  // namespace
+
+EventCode wait_input_code_past_keys() { return read_past_keys([] { return wait_input_code(); }); }
+
+EventCode poll_input_code_past_keys() { return read_past_keys([] { return poll_input_code(0); }); }
 
 bool take_pending_code(EventCode code) {
   return remove_pending_codes([code](int at) { return g_events.ring[at] == code; }, 1) > 0;

@@ -386,6 +386,13 @@ EventCode poll_input_code(int limit);
 // Blocks until a code is pending and returns it (recorded as last_code). While the quit or the
 // stop flag is set an empty queue returns 5555.
 EventCode wait_input_code();
+// Reads as wait_input_code does, past the keys the hand typed (the wheel with them) and the keys
+// handed back: a gesture of the pointer under way (a pan, the wait that tells a click from a
+// drag) reads its motion, ticks and buttons, and the keys stay pending in front, in their order,
+// with all they were posted with, for what reads after the gesture.
+EventCode wait_input_code_past_keys();
+// The same as poll_input_code(0) does: 0 when nothing but those keys is pending.
+EventCode poll_input_code_past_keys();
 // Pumps once and drops everything pending (type-ahead); quit and redraw survive as flags. The
 // program drops type-ahead through its one rule (screen/type_ahead.h), never by this alone.
 void flush_input();

@@ -1,9 +1,19 @@
 // A new node in the node editor, through the event queue on the headless screen: added on a link
 // and dragged only when the pointer moves, a polygon given a side, a node put by construction,
 // and an item that cannot grow left as it was stored.
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "job/job_file.h"
+#include "platform/pump.h"
+#include "screen/tick_clock.h"
 #include "tests/commands/node_session_fixture.h"
+#include "tests/support/test_folder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Adding a node on a link: with Shift held it is put at the pointer and the edit ends at once;
 // a left click within the wait does the same; moving the pointer over two cells drags it.
@@ -41,6 +51,61 @@ TEST_F(NodeSession, AddedNodeIsDraggedOnlyWhenThePointerMoves) {
     undo_command();
     EXPECT_EQ(bytes(only_item()), before);
   }
+}
+
+// A key typed while the editor waits to tell a click on a new node from a drag is not lost: it
+// acts once the wait is over, as the same key typed after the wait does, whichever tick of the
+// wait it came at and whether the window asked to be painted again at a seeded tick. Esc ends
+// the drag that the wait starts and takes the node back; Enter ends it with the node where it
+// was put. (Dropped, the key left the drag to the move and click that follow: the node went
+// there.) The job saved after it is the judge.
+TEST_F(NodeSession, AKeyTypedDuringTheWaitForADragActsAfterTheWait) {
+  constexpr int WAIT_TICKS = 8;
+  const fs::path folder = make_test_folder("brenvik_node_wait_key");
+  // The session on a fresh drawing, the key (with Shift when asked) typed after `key_tick` ticks
+  // and a repaint asked for at `repaint_tick` (-1: none); the bytes of the job saved after it.
+  auto run = [&](int vk, int key_tick, int repaint_tick) {
+    free_current_list();
+    undo_clear();
+    reset_job_settings();
+    reset_item_edit();  // node numbers count afresh
+    g_job_settings.item_id_counter = 0;
+    DrawingItem* item = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));
+    hover(item, 0, PICK_ON_LINK_NEAR_START, {4, 0});
+    start_typist();
+    for (int t = 0; t <= WAIT_TICKS + 1; ++t) {
+      g_typist.steps.push_back([=] {
+        if (t == repaint_tick) headless_inject_expose();
+        if (t == key_tick) headless_inject_keystroke(vk, 0);
+        headless_advance_clock(TICK_MS);
+      });
+    }
+    // Where the hand goes after the key: a key dropped leaves the node to follow it there.
+    g_typist.steps.push_back([] { move_to({5, 4}); });
+    g_typist.steps.push_back([] { click_at({5, 4}); });
+    for (int t = 0; t < 4; ++t) typist_key(VK_ESCAPE);
+    pump_start_timer();
+    node_edit_session(806);
+    pump_stop_timer();
+    pump_set_idle_handler(nullptr);
+    flush_input();
+    const std::string path = (folder / "plate.job").string();
+    EXPECT_EQ(write_job_to_path(path), 0);
+    return read_file_bytes(path);
+  };
+  for (const int vk : {VK_ESCAPE, VK_RETURN}) {
+    std::mt19937 random(static_cast<uint32_t>(vk));
+    for (int tick = 0; tick < WAIT_TICKS; ++tick) {
+      const int repaint = static_cast<int>(random() % (WAIT_TICKS + 1)) - 1;
+      SCOPED_TRACE("key " + std::to_string(vk) + " at tick " + std::to_string(tick) +
+                   ", repaint at tick " + std::to_string(repaint));
+      const std::string after_wait = run(vk, WAIT_TICKS + 1, repaint);
+      ASSERT_FALSE(after_wait.empty());
+      const std::string got = run(vk, tick, repaint);
+      EXPECT_TRUE(got == after_wait) << "the saved job differs";
+    }
+  }
+  fs::remove_all(folder);
 }
 
 // A regular polygon given a node gets one more side and stays regular.
