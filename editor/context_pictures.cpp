@@ -158,8 +158,9 @@ bool pan_instead() {
   int travel = 0;
   const int limit = PAN_TRAVEL_CELLS * g_display.current.cell_width;
   while (g_pointer.button_bits != 0) {
-    // Time passes while the button is held, so that holding it still turns into a pan.
-    if (poll_input_code(0) == 0) pump_wait(static_cast<int>(TICK_MS));
+    // Time passes while the button is held, so that holding it still turns into a pan. A key
+    // typed meanwhile is for what comes after: it stays pending.
+    if (poll_input_code_past_keys() == 0) pump_wait(static_cast<int>(TICK_MS));
     int dx = 0, dy = 0;
     mouse_delta(&dx, &dy);
     travel += std::abs(dx) + std::abs(dy);

@@ -313,18 +313,23 @@ void zoom_to_drawing() {
   update_cursor_point();
 }
 
-void pan_by_drag() {
+void pan_by_drag(void (*draw_anew)()) {
   int sum_x = 0;
   int sum_y = 0;
   set_pointer_shape(POINTER_PAN);
   show_pointer();
   g_pointer.relative_mode = POINTER_RELATIVE_ON;
   while (g_pointer.button_bits != 0) {
-    if (shell_redraw_requested()) {
+    if (shell_redraw_requested() && draw_anew != nullptr) {
+      draw_anew();
+      set_pointer_shape(POINTER_PAN);
+      show_pointer();
+    } else if (shell_redraw_requested()) {
       g_pointer.button_bits = 0;
       break;
     }
-    const EventCode code = wait_input_code();
+    // A key typed during the pan is for what comes after it: it stays pending, in its order.
+    const EventCode code = wait_input_code_past_keys();
     if (code == EVENT_QUIT) break;
     if (code != EVENT_POINTER_MOVE) continue;
     int dx = 0;
@@ -361,7 +366,8 @@ void repeat_zoom_while_held(EventCode code, void (*after_each)()) {
   };
   step();
   while (!shell_redraw_requested() && g_pointer.button_bits != 0) {
-    const EventCode event = wait_input_code();
+    // A key typed while the button is held is for what comes after: it stays pending.
+    const EventCode event = wait_input_code_past_keys();
     if (event == EVENT_QUIT) break;
     if (event != EVENT_TICK) continue;
     if (ticks == 3) {
@@ -381,7 +387,7 @@ int drag_zoom_steps(int vertical) {
   int accumulator = 0;
   int steps = 0;
   while (g_pointer.button_bits == WINDOW_BUTTON_LEFT) {
-    const EventCode code = poll_input_code(0);
+    const EventCode code = poll_input_code_past_keys();
     if (code == EVENT_QUIT) break;
     if (code != EVENT_POINTER_MOVE) continue;
     int dx = 0;

@@ -80,8 +80,10 @@ int zoom_window();
 // 0 when the code was a view key (the page is redrawn), else the code unchanged.
 EventCode view_keys(EventCode code);
 void zoom_to_drawing();
-// One drag-pan step while a mouse button is held.
-void pan_by_drag();
+// One drag-pan step while a mouse button is held. A repaint read during it: with `draw_anew`,
+// which draws the page anew (and clears the redraw level), the pan goes on; without, the pan
+// ends there (the button counted as let go) and the caller's loop draws.
+void pan_by_drag(void (*draw_anew)() = nullptr);
 void repeat_zoom_while_held(EventCode code, void (*after_each)());
 // Zoom steps of a left-button drag: positive for motion left (horizontal) or up (vertical).
 int drag_zoom_steps(int vertical);
