@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "editor_fixture.h"
+#include "platform/headless.h"
+#include "platform/pump.h"
+#include "screen/tick_clock.h"
+#include "tests/support/idle_typist.h"
 #include "geometry/point_arrays.h"
 #include "screen/main_form.h"
 #include "ui/text_window.h"
@@ -207,6 +211,58 @@ TEST_F(ViewTest, DragPanWaitsForTenPixelsOfMotionAndMovesTheViewWithIt) {
   EXPECT_FLOAT_EQ(v.view_left, 1.0f);
   EXPECT_FLOAT_EQ(v.view_top, 50.0f);
   EXPECT_EQ(g_pointer.relative_mode, POINTER_RELATIVE_OFF);
+}
+
+// A key typed during a pan by drag is not lost: the pan reads on past it to its end and the key
+// is read after it, with the modifiers it was typed with, as the same key typed with the release
+// is; the view pans as far either way. (The pan once read the key and dropped it.)
+TEST_F(ViewTest, AKeyTypedDuringADragPanIsReadAfterThePan) {
+  constexpr int MOVES = 6;
+  struct Key {
+    int vk;
+    int mods;
+  };
+  const Key keys[] = {{VK_DELETE, 0}, {VK_PRIOR, WINDOW_MOD_SHIFT}};
+  // The pan with the key typed before move `key_at` (past MOVES: after the release); the view's
+  // left edge, then each code read after the pan but motion, ticks and releases, with its
+  // modifiers.
+  auto run = [&](const Key& key, int key_at) {
+    set_view(10.0f, 0.0f, 50.0f);
+    capture_at(300, 300);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 300, 300);
+    pump_messages();
+    drain();
+    g_pointer.button_bits = WINDOW_BUTTON_LEFT;
+    start_typist();
+    for (int k = 0; k <= MOVES; ++k) {
+      g_typist.steps.push_back([=] {
+        if (k == key_at) headless_inject_keystroke(key.vk, key.mods);
+        if (k < MOVES) headless_inject_mouse_move(300 + 7 * (k + 1), 300);
+        else headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, 300 + 7 * MOVES, 300);
+        if (k == MOVES && key_at > MOVES) headless_inject_keystroke(key.vk, key.mods);
+        headless_advance_clock(TICK_MS);
+      });
+    }
+    while (g_pointer.button_bits != 0) pan_by_drag();
+    pump_set_idle_handler(nullptr);
+    std::string seen = std::to_string(g_view.view_left);
+    pump_messages();
+    for (EventCode code = poll_input_code(0); code != 0; code = poll_input_code(0)) {
+      if (code == EVENT_POINTER_MOVE || code == EVENT_TICK ||
+          (code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP))
+        continue;
+      seen += " " + std::to_string(code) + "/" + std::to_string(g_events.last_modifiers);
+    }
+    return seen;
+  };
+  for (const Key& key : keys) {
+    const std::string after = run(key, MOVES + 1);
+    ASSERT_NE(after.find(' '), std::string::npos) << "the key after the pan was not read";
+    for (int k = 0; k < MOVES; ++k) {
+      SCOPED_TRACE("key " + std::to_string(key.vk) + " before move " + std::to_string(k));
+      EXPECT_EQ(run(key, k), after);
+    }
+  }
 }
 
 TEST_F(ViewTest, DragZoomCountsStepsOfFourPixelsAndRefusesTwoButtons) {
