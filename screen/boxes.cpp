@@ -455,12 +455,14 @@ void draw_page_tabs(int repaint) {
     if (g_tab_strip.left == 0) draw_caption(nullptr, g_form.active ? 1 : 0);
   }
   const int last = static_cast<int>(g_tab_strip.tabs.size()) - 1;
-  const int active = g_tab_strip.active;
+  // An active index the strip has no tab for (another strip's, kept over a new layout) shows
+  // every tab inactive: the tabs drawn are the strip's own, never past its last.
+  const int active = std::clamp(g_tab_strip.active, -1, last + 1);
   // Inactive tabs from both ends inwards, so that each overlaps its neighbour nearer the active
   // tab; the active one last, over the base line.
-  for (int low = 0, high = last; low < active || high > active;) {
-    if (low < active) draw_tab(g_tab_strip.tabs[low++], false);
-    if (high > active) draw_tab(g_tab_strip.tabs[high--], false);
+  for (int low = 0, high = last; (low < active && low <= last) || (high > active && high >= 0);) {
+    if (low < active && low <= last) draw_tab(g_tab_strip.tabs[low++], false);
+    if (high > active && high >= 0) draw_tab(g_tab_strip.tabs[high--], false);
   }
   {
     Canvas* canvas = screen();

@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "screen/caret.h"
 #include "screen_fixture.h"
@@ -326,6 +328,40 @@ TEST_F(FurnitureTest, ATabUnderThePointerBlinksItsHighlight) {
   hide_pointer();
   EXPECT_EQ(pixels(), before);
   drain();
+}
+
+// A page's own strip of fewer tabs laid out over the pages' strip (a staircase designer's three
+// over the six) while the active index is still a page's beyond them: the strip shows its own
+// tabs and nothing past the last of them, whatever the old strip left in memory behind it.
+TEST_F(FurnitureTest, AStripWithFewerTabsThanTheActiveIndexDrawsNothingPastItsLastTab) {
+  std::vector<PageTab> own(3);
+  std::snprintf(own[0].text, sizeof own[0].text, "Stair");
+  std::snprintf(own[1].text, sizeof own[1].text, "Stringer");
+  std::snprintf(own[2].text, sizeof own[2].text, "Table");
+  for (const int active : {static_cast<int>(PAGE_UTILITIES), 3, -1}) {
+    SCOPED_TRACE("active " + std::to_string(active));
+    lay_out_tabs();
+    draw_page_tabs(1);
+    layout_tabs(own, 2, 0, 0, g_display.screen_width, 3 * cells_.cell_height);
+    g_tab_strip.active = active;
+    draw_page_tabs(1);
+    // Right of the last tab's slanted side the band holds the strip's grey alone, above the
+    // base line.
+    const PageTab& last = g_tab_strip.tabs.back();
+    const int end = last.x + last.width + 2 * cells_.cell_width + 1;
+    const uint32_t strip = pixel(end, g_tab_strip.base_line - 2);
+    int drawn = 0;
+    for (int y = g_tab_strip.base_line - cells_.cell_height; y < g_tab_strip.base_line; ++y)
+      for (int x = end; x < g_display.screen_width - 10 * cells_.cell_width; ++x)
+        drawn += pixel(x, y) != strip;
+    EXPECT_EQ(drawn, 0) << "pixels drawn past the strip's last tab";
+    // The strip's own second tab reads (its first letter lies under the slant of the tab
+    // drawn over it).
+    const PageTab& second = g_tab_strip.tabs[1];
+    EXPECT_EQ(text_at(second.x + cells_.cell_width, second.y - cells_.cell_height, FACE_ROLE_MENU,
+                      7),
+              "tringer");
+  }
 }
 
 // ---- Boxes and tabs -----------------------------------------------------------------------------
