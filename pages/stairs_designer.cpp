@@ -138,6 +138,9 @@ void lay_out_designer_tabs() {
   d.tabs.push_back(tab_named("Table"));
   const int ch = g_display.presets[FACE_ROLE_MENU].cell_height;
   layout_tabs(d.tabs, 14, 0, 0, g_display.screen_width, 2 * ch - ch / 4);
+  // The tab of the form on show, whatever page's tab the strip had taken meanwhile.
+  g_tab_strip.active = std::clamp(g_stairs.current_tab, 0, d.tab_count - 1);
+  d.tabs_laid_for_mode = g_form.display_mode_changes;
 }
 
 // The Left and Right boxes and the "Make into a drawing" button follow the design.
@@ -168,6 +171,9 @@ void select_designer_box() {
 }
 
 void draw_designer_page() {
+  // A resize set a display mode, which lays out the pages' strip and the Utilities page's buttons
+  // for the new size: the designer's tabs and buttons are laid out again as when it opens at it.
+  if (g_page.tabs_laid_for_mode != g_form.display_mode_changes) lay_out_designer_tabs();
   hide_pointer();
   g_form.redraw_level = 0;
   clear_tool_path();
@@ -365,6 +371,12 @@ void draw_designer_under_form() {
   show_stringer_shift();
 }
 
+// The designer's page stands under whatever window is open while it runs: a resize draws it (not
+// the Utilities page it was opened from) under the form, a message box or a file chooser.
+void draw_designer_under_windows() {
+  with_drawing_window([] { draw_designer_under_form(); });
+}
+
 // One visit of the forms; false when the designer is to end.
 EventCode run_current_form() {
   DesignerPage& d = g_page;
@@ -493,6 +505,8 @@ EventCode stairs_designer(int32_t kind) {
   d.make_drawing = false;
   SetAsideDrawing aside;
   set_drawing_aside(&aside);
+  void (*const page_under_before)() = g_windows.draw_page_under;
+  g_windows.draw_page_under = draw_designer_under_windows;
   for (;;) {
     g_stairs.view_kept = false;
     d.restart = false;
@@ -567,6 +581,7 @@ EventCode stairs_designer(int32_t kind) {
     }
     break;
   }
+  g_windows.draw_page_under = page_under_before;
   if (d.make_drawing && g_stairs.complete) {
     g_preferences.current_page = PAGE_DRAWING;
     forget_job_name();

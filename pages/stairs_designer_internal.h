@@ -27,6 +27,9 @@ struct DesignerPage {
   bool restart = false;       // "Open" read a staircase: start again with its kind word
   int32_t restart_kind = 0;
   bool metric = false;
+  // The count of display modes set (g_form.display_mode_changes) the tabs were laid out for: a
+  // new mode lays out the pages' own strip in their place, which the designer's page replaces.
+  uint32_t tabs_laid_for_mode = 0;
 };
 extern DesignerPage g_page;
 

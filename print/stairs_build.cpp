@@ -142,7 +142,10 @@ void build_outline_kinds_1_2(StairsModel* model, StairsParams* params) {
     points = {o0, o1, o2, step, meet(model, lower, horizontal(step)), o4, o5};
   }
   params->board_length = static_cast<float>(length_along_pitch(points, v.ang));
-  params->board_width = static_cast<float>(line_distance(o0, lower));
+  // A width the user entered stays as typed: worked out again from the edge it placed, it came
+  // back a rounding away and drifted further at every build, so that a design saved after a
+  // redraw (a resize, a tab change) was not the one saved before it.
+  if (!v.width_entered) params->board_width = static_cast<float>(line_distance(o0, lower));
   StairsPart outline = outline_part(points, model->next_number++);
   parts.push_back(std::move(outline));
 }
