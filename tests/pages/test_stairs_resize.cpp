@@ -72,6 +72,8 @@ constexpr char STAIRS_SAVE_AND_LEAVE[] =
 
 // How the hand meets the program: at its pace, with no rest at all, or on a busy machine.
 enum class StairsSchedule { HAND, NO_REST, STALL };
+constexpr StairsSchedule STAIRS_SCHEDULES[] = {StairsSchedule::HAND, StairsSchedule::NO_REST,
+                                               StairsSchedule::STALL};
 
 // The places of the designer's page at a size, read off the cells of the designer opened there.
 struct StairsPlaces {
@@ -124,7 +126,7 @@ class StairsDesignerResized : public ::testing::Test {
   // The designer opened at a size: its places there, and the cells after each step.
   struct Opened {
     StairsPlaces places;
-    std::vector<std::string> normal;  // after each step
+    std::vector<std::string> normal, menu;  // the normal and menu faces' cells after each step
     std::string saved;                      // the staircase file
   };
   // The places of the designer's page at a size.
@@ -170,12 +172,13 @@ class StairsDesignerResized : public ::testing::Test {
     for (int k = 0; k < STAIRS_STEP_COUNT; ++k)
       script += stairs_places_in(std::string(STAIRS_STEPS[k].script) + STAIRS_POINTER_ASIDE, size,
                                  p) +
-                "dump n" + std::to_string(k) + "\n";
+                "dump n" + std::to_string(k) + "\ndump m" + std::to_string(k) + " menu\n";
     script += stairs_places_in(STAIRS_SAVE_AND_LEAVE, size, p);
     EXPECT_TRUE(ended_by_itself(run(run_name, script, std::string("--size ") + size.name)))
         << file(run_name, "stderr.txt");
     for (int k = 0; k < STAIRS_STEP_COUNT; ++k) {
       o.normal.push_back(file(run_name, "n" + std::to_string(k) + ".txt"));
+      o.menu.push_back(file(run_name, "m" + std::to_string(k) + ".txt"));
     }
     o.saved = file(run_name, "program/resized.str");
     return o;
@@ -184,7 +187,7 @@ class StairsDesignerResized : public ::testing::Test {
   // The design opened at the runner's size and resized after step `moment`: the cells once the
   // resize is taken, and the staircase saved at the end.
   struct Resized {
-    std::vector<std::string> normal;  // after the resize, then after each later step
+    std::vector<std::string> normal, menu;  // after the resize, then after each later step
     std::string saved, log;
   };
   Resized resize_after(int moment, const StairsPlaces& opened_places, const StairsWindowSize& size,
@@ -194,11 +197,11 @@ class StairsDesignerResized : public ::testing::Test {
       script += stairs_places_in(STAIRS_STEPS[k].script, STAIRS_RUNNER_SIZE, opened_places);
     script += "resize " + std::to_string(size.width) + " " + std::to_string(size.height) +
               "\nwait 300\n" + stairs_places_in(STAIRS_POINTER_ASIDE, size, places) +
-              "dump n" + std::to_string(moment) + "\n";
+              "dump n" + std::to_string(moment) + "\ndump m" + std::to_string(moment) + " menu\n";
     for (int k = moment + 1; k < STAIRS_STEP_COUNT; ++k)
       script += stairs_places_in(std::string(STAIRS_STEPS[k].script) + STAIRS_POINTER_ASIDE, size,
                                  places) +
-                "dump n" + std::to_string(k) + "\n";
+                "dump n" + std::to_string(k) + "\ndump m" + std::to_string(k) + " menu\n";
     script += stairs_places_in(STAIRS_SAVE_AND_LEAVE, size, places);
     const std::string options = schedule == StairsSchedule::NO_REST ? "--no-rest " + std::to_string(seed)
                                 : schedule == StairsSchedule::STALL ? "--stall " + std::to_string(seed)
@@ -210,7 +213,10 @@ class StairsDesignerResized : public ::testing::Test {
     r.log = file(name, "stderr.txt");
     EXPECT_TRUE(ended_by_itself(status)) << status << "\n" << r.log;
     for (int k = moment; k < STAIRS_STEP_COUNT; ++k)
+    {
       r.normal.push_back(file(name, "n" + std::to_string(k) + ".txt"));
+      r.menu.push_back(file(name, "m" + std::to_string(k) + ".txt"));
+    }
     r.saved = file(name, "program/resized.str");
     return r;
   }
@@ -220,8 +226,8 @@ class StairsDesignerResized : public ::testing::Test {
 };
 
 TEST_F(StairsDesignerResized, IsLaidOutAsOpenedAtTheSizeAndEveryClickAndKeyActsThere) {
-  // The seed picks each case's schedule; the default sweep takes every other case, turning
-  // from one size to the next, so that every moment meets a resize at some size.
+  // The seed gives each case's runner its seed; the default sweep takes every other case,
+  // turning from one size to the next, so that every moment meets a resize at some size.
   const unsigned seed = 119;
   std::mt19937 schedules(seed);
   const StairsPlaces runner_places = places_at(STAIRS_RUNNER_SIZE);
@@ -239,21 +245,23 @@ TEST_F(StairsDesignerResized, IsLaidOutAsOpenedAtTheSizeAndEveryClickAndKeyActsT
       // would be clicking the old page's place on the new one, another journey.
       const bool ends_with_click = std::string(STAIRS_STEPS[moment].script).find("click") !=
                                    std::string::npos;
-      const StairsSchedule schedule = draw % 3 == 0 && !ends_with_click ? StairsSchedule::NO_REST
-                                      : draw % 3 == 1 && !ends_with_click ? StairsSchedule::STALL
-                                                                          : StairsSchedule::HAND;
+      // The schedules take turns from case to case, the seed drawn for each.
+      const StairsSchedule turn = STAIRS_SCHEDULES[(static_cast<size_t>(moment) + s) % 3];
+      const StairsSchedule schedule = ends_with_click ? StairsSchedule::HAND : turn;
       SCOPED_TRACE(std::string("resized ") + STAIRS_STEPS[moment].name + " after, schedule " +
                    std::to_string(static_cast<int>(schedule)) + ", seed " +
                    std::to_string(draw % 1000));
       const Resized resized = resize_after(moment, runner_places, size, opened.places, schedule,
                                            draw % 1000);
       if (schedule == StairsSchedule::HAND) {
-        // The tabs and the buttons on the strip read as the shapes of their pixels in the normal
-        // face's cells, the buttons and the form as their words.
+        // The form and the buttons read in the normal face's cells; the tabs stand off them,
+        // and the menu face's cells see their shapes (another page's tabs, a button over them).
         for (int k = moment; k < STAIRS_STEP_COUNT; ++k) {
           if (k == moment && STAIRS_STEPS[k].leaves_entry_open) continue;
-          EXPECT_EQ(resized.normal[static_cast<size_t>(k - moment)], opened.normal[k])
-              << "after " << STAIRS_STEPS[k].name;
+          const size_t seen = static_cast<size_t>(k - moment);
+          EXPECT_EQ(resized.normal[seen], opened.normal[k]) << "after " << STAIRS_STEPS[k].name;
+          EXPECT_EQ(resized.menu[seen], opened.menu[k])
+              << "after " << STAIRS_STEPS[k].name << ", the menu face's cells";
         }
       }
       EXPECT_TRUE(resized.saved == opened.saved)
