@@ -81,6 +81,37 @@ TEST_F(StairsGeometry, DesignsAreBuiltAsConstructed) {
   }
 }
 
+// The designer builds the drawing again at every redraw (a resize, a tab change, a value typed):
+// a board width the user typed is the block's width after any number of builds, to the bit, so
+// that the staircase saved does not depend on how often the page was drawn.
+TEST_F(StairsGeometry, AnEnteredWidthStaysAsTypedThroughEveryBuild) {
+  struct WidthCase {
+    const char* what;
+    int32_t kind_word;
+    double total;
+    int n;
+    float width;
+  };
+  const WidthCase cases[] = {
+      {"kind 1 inch", STAIRS_KIND_HOUSED, 56, 8, 11.5f},
+      {"kind 1 mm", STAIRS_KIND_HOUSED | STAIRS_METRIC, 1400, 8, 280.3f},
+      {"kind 2 mm", STAIRS_KIND_TREADS | STAIRS_METRIC, 1400, 8, 300.7f},
+  };
+  for (const WidthCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    free_current_list();
+    StairsParams p = design(c.kind_word, c.total, c.n);
+    p.board_width = c.width;
+    p.last_marks[STAIRS_WIDTH_MARK_ROW] = 1;
+    g_stairs.params = p;
+    for (int build = 1; build <= 6; ++build) {
+      stairs_build_drawing();
+      ASSERT_TRUE(g_stairs.complete);
+      EXPECT_EQ(g_stairs.params.board_width, c.width) << "after build " << build;
+    }
+  }
+}
+
 TEST_F(StairsGeometry, TheOutlineHasTheWidthAndLengthOfTheFigures) {
   // 1400 floor to floor in nine risers at 45 degrees.
   StairsParams p = design(STAIRS_KIND_HOUSED | STAIRS_METRIC, 1400, 8);
