@@ -43,10 +43,10 @@ void note_taken(int at) {
   if (code == EVENT_LEFT_UP) click.released = true;
   if (keeps_click_open(code)) return;
   click.open = false;
-  // The program acts on a key or another button of the hand now: whatever the program moved the
-  // cursor into for the click before it has had its answer (a menu closed by Esc), and the
-  // hand's place counts again.
-  g_events.warps.still_known = false;
+  // The program acts on a key or another button of the hand now: a menu or box it moved the
+  // cursor into has had its answer (closed by Esc), and the hand's place counts again. The row a
+  // click chose is what the keys after that click are for: it stays.
+  if (g_events.warps.still == StillHand::IN_WINDOW) g_events.warps.still = StillHand::NONE;
 }
 
 // A key the hand typed (the wheel's notches too), not a button, motion or modifier: what a burst
@@ -551,7 +551,7 @@ void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms) {
   const EventCode code = mouse_button_code(button, down);
   if (code == 0) return;
   // A new press is a new gesture: where the hand stood for the last one no longer counts.
-  if (down) g_events.warps.still_known = false;
+  if (down) g_events.warps.still = StillHand::NONE;
   if (guard_drops(code, x, y, time_ms)) return;
   // Another button is another gesture: a double-click is two presses of the left one.
   if (code != EVENT_LEFT_DOWN && code != EVENT_LEFT_UP) g_events.click_guard.press_due = false;
@@ -596,20 +596,34 @@ void note_program_warp(int x, int y) {
   // The window system reports no motion for a move to where it already has the cursor.
   if (g_events.hand_place_known && warps.count == 0 && x == g_events.hand_x && y == g_events.hand_y)
     return;
+  warps.moved = true;
+  warps.moved_x = static_cast<int16_t>(x);
+  warps.moved_y = static_cast<int16_t>(y);
   // Only a move away from the hand leaves a place the hand can be reported still at, whether or
   // not the hand still holds the button of the click the move was made for: when the window
   // reports the release is up to the machine's load, what the move brought the pointer over is
-  // not.
-  warps.still_known =
-      g_events.own_place_known && far_from(g_events.own_x, g_events.own_y, x, y);
-  warps.still_x = g_events.own_x;
-  warps.still_y = g_events.own_y;
+  // not. The row a click chose keeps its still place through the moves into the boxes and lists
+  // that row opens.
+  if (warps.still != StillHand::ON_CLICKED_ROW) {
+    const bool away = g_events.own_place_known && far_from(g_events.own_x, g_events.own_y, x, y);
+    warps.still = away ? StillHand::IN_WINDOW : StillHand::NONE;
+    warps.still_x = g_events.own_x;
+    warps.still_y = g_events.own_y;
+  }
   if (warps.count == PROGRAM_WARPS_MOST) drop_oldest_warps(1);
   warps.x[warps.count] = static_cast<int16_t>(x);
   warps.y[warps.count] = static_cast<int16_t>(y);
   warps.ticks[warps.count] = g_clock.ticks;
   warps.crossed[warps.count] = false;
   ++warps.count;
+}
+
+void hold_still_hand_on_clicked_row(int x, int y) {
+  ProgramWarps& warps = g_events.warps;
+  if (warps.still != StillHand::IN_WINDOW || !warps.moved || warps.moved_x != x ||
+      warps.moved_y != y)
+    return;
+  warps.still = StillHand::ON_CLICKED_ROW;
 }
 
 namespace {
@@ -657,15 +671,15 @@ WindowPlace hand_place_of_button(int x, int y) {
 }
 
 // A move of the hand reported at (x, y) is the hand kept where it stood when the program last
-// moved the cursor, its button held or let go, until the program takes a key or another button
-// (see ProgramWarps::still_known). Only a captured pointer that follows the cursor's motion goes
+// moved the cursor, its button held or let go, for as long as what the program moved it for
+// holds (see ProgramWarps::still). Only a captured pointer that follows the cursor's motion goes
 // by the hand's places.
 bool hand_kept_still_at(int x, int y) {
   ProgramWarps& warps = g_events.warps;
-  if (!warps.still_known) return false;
+  if (warps.still == StillHand::NONE) return false;
   if (g_pointer.released || g_pointer.relative_mode != POINTER_RELATIVE_OFF ||
       far_from(warps.still_x, warps.still_y, x, y)) {
-    warps.still_known = false;
+    warps.still = StillHand::NONE;
     return false;
   }
   return true;

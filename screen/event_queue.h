@@ -126,6 +126,19 @@ constexpr int PROGRAM_WARPS_MOST = 4;
 // A move of the program that has not come back within this many ticks (about two seconds) never
 // will: the cursor stood there already.
 constexpr int32_t PROGRAM_WARP_ECHO_MOST_TICKS = 36;
+// What the program moved the cursor away from the still hand for, which says how long a report of
+// the hand's unmoved place stays no motion (see ProgramWarps::still).
+enum class StillHand : uint8_t {
+  NONE,       // the hand's reports count as they come
+  // Into a menu or box the program opened: once the program takes a key or another button of
+  // the hand (the menu closed by Esc, the question answered), the hand's place counts again.
+  IN_WINDOW,
+  // Onto the row of a page that the hand's click chose (the page opens in other cells than it
+  // was shown in): the keys typed after the click are for that row and what it opens, however
+  // late the window reports the hand's unmoved place. Taking a key ends nothing; the program's
+  // moves into the boxes and lists the row opens keep it.
+  ON_CLICKED_ROW,
+};
 // A motion of the hand that the window reports after the program's move but before that move
 // comes back was made before the move reached the window system: the hand was not where the
 // program thought. Its buttons after the move's echo, with no motion of its own between, are
@@ -150,13 +163,18 @@ struct ProgramWarps {
   // Where the hand's own last event stood when the program last moved the cursor away from it. A
   // device that points at places (a tablet, a remote screen, a script's hand) reports the hand
   // there again though it kept still, or trembled within DRAG_PIXELS: no motion, and the pointer
-  // stays where the program put it (over the row of a page a click opened), the button held or
-  // let go. Once the program takes a key or another button (a menu closed by Esc, a question
-  // answered), or the hand goes farther or presses again, it ends: then a report of its place
-  // brings the pointer back under it.
-  bool still_known = false;
+  // stays where the program put it (in a menu, over the row of a page a click opened), the
+  // button held or let go. What the move was for says when that ends (StillHand); the hand
+  // going farther or pressing again always ends it: then a report of its place brings the
+  // pointer back under it.
+  StillHand still = StillHand::NONE;
   int16_t still_x = 0;  // client pixels
   int16_t still_y = 0;
+  // Where the program's last move that reached the window system put the cursor: what
+  // hold_still_hand_on_clicked_row asks about.
+  bool moved = false;
+  int16_t moved_x = 0;  // client pixels
+  int16_t moved_y = 0;
 };
 
 // A place in the window's client area (pixels).
@@ -171,7 +189,7 @@ struct NotedPointerEvent {
   WindowPlace at;
   bool program_echo = false;
   bool hand_kept_still = false;  // a report of the hand where it stood when the program last
-                                 // moved the cursor (see ProgramWarps::still_known)
+                                 // moved the cursor (see ProgramWarps::still)
 };
 
 // One button's gesture as the window reported it, from the hand's press to its release: a drag is
@@ -355,6 +373,12 @@ void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms);
 // The program moved the system cursor to client pixel (x, y): the motion the window reports for
 // it is the program's (see ProgramWarps).
 void note_program_warp(int x, int y);
+// The program's last move of the cursor, to client pixel (x, y), brought the pointer onto the row
+// of a page that the hand's click chose: a report of the still hand's place stays no motion
+// after the keys the program takes, until the hand goes farther or presses again
+// (StillHand::ON_CLICKED_ROW). Nothing changes when that move left no still place (the cursor
+// was already there, or the hand stood within a click's reach of it) or went elsewhere.
+void hold_still_hand_on_clicked_row(int x, int y);
 // A pointer event of the window (move: a motion; else a button) reported at client pixel (x, y):
 // the hand's place from now on. A motion to where the program moved the cursor, while that move
 // is still to come back, is that move, and no motion of the hand: it makes no drag of a button

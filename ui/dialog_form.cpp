@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/display_mode.h"
+#include "screen/event_queue.h"
 #include "screen/hover.h"
 #include "screen/main_form.h"
 #include "screen/palette.h"
@@ -344,6 +345,9 @@ void hand_on_picture_click(TextWindow* w) {
     glide_pointer(-x, y);
     g_pointer.wanted_x = x;
     g_pointer.wanted_y = y;
+    // The keys typed after the click are for this row and what it opens: a late report of the
+    // hand that never moved does not take the pointer back to the row beneath it.
+    hold_still_hand_on_clicked_row(x, y);
   }
   hand_click_on(w->cursor_row);
 }

@@ -740,29 +740,48 @@ TEST_F(EventQueueTest, AReleaseAfterTheProgramsMoveStandsWhereTheHandLetGo) {
 }
 
 // The hand pressed and kept still; the program moved the cursor away for that click. A report
-// of the hand's place within a click's reach is no motion while the click is the hand's last
-// word, its button held or let go at any moment; the program taking a key or another button of
-// the hand (a menu closed by Esc, a question answered), a new press or a report farther away
-// ends it, and the hand's place counts again.
-TEST_F(EventQueueTest, TheStillHandsPlaceIsNoMotionUntilTheProgramTakesAnotherWordOfTheHand) {
-  enum Step { RELEASE, KEY_TAKEN, RIGHT_CLICK_TAKEN, PRESS_AGAIN, FARTHER };
+// of the hand's place within a click's reach is no motion for as long as what the program moved
+// it for holds, the button held or let go at any moment. Into a menu or box: until the program
+// takes a key or another button of the hand (the menu closed by Esc, a question answered), and
+// the hand's place counts again. Onto the row the click chose: the keys typed after the click,
+// and the boxes and lists they open, are for that row however late the window reports the still
+// hand. A new press or a report farther away ends either.
+TEST_F(EventQueueTest, TheStillHandsPlaceIsNoMotionAsLongAsWhatTheProgramMovedThePointerForHolds) {
+  enum Step { RELEASE, KEY_TAKEN, RIGHT_CLICK_TAKEN, PRESS_AGAIN, FARTHER, PROGRAM_MOVES_AGAIN };
   constexpr int HAND_X = 920, HAND_Y = 350, PROGRAM_X = 600, PROGRAM_Y = 330;
+  constexpr int LIST_X = 500, LIST_Y = 200;
   struct Case {
     const char* name;
+    StillHand kind;                // what the program's move was for
     std::vector<Step> after_move;  // what came between the program's move and the report
     int tremble;                   // pixels of the report from the hand's place
     bool still;                    // the report is no motion
   };
+  constexpr StillHand WINDOW = StillHand::IN_WINDOW, ROW = StillHand::ON_CLICKED_ROW;
   const Case cases[] = {
-      {"held", {}, 0, true},
-      {"held, trembled", {}, 3, true},
-      {"let go", {RELEASE}, 0, true},
-      {"let go, trembled", {RELEASE}, 2, true},
-      {"let go, then Esc taken", {RELEASE, KEY_TAKEN}, 0, false},
-      {"held, a key taken", {KEY_TAKEN}, 0, false},
-      {"let go, a right click taken", {RELEASE, RIGHT_CLICK_TAKEN}, 0, false},
-      {"let go, pressed again", {RELEASE, PRESS_AGAIN}, 0, false},
-      {"let go, the hand went farther and came back", {RELEASE, FARTHER}, 0, false},
+      {"held", WINDOW, {}, 0, true},
+      {"held, trembled", WINDOW, {}, 3, true},
+      {"let go", WINDOW, {RELEASE}, 0, true},
+      {"let go, trembled", WINDOW, {RELEASE}, 2, true},
+      {"let go, then Esc taken", WINDOW, {RELEASE, KEY_TAKEN}, 0, false},
+      {"held, a key taken", WINDOW, {KEY_TAKEN}, 0, false},
+      {"let go, a right click taken", WINDOW, {RELEASE, RIGHT_CLICK_TAKEN}, 0, false},
+      {"let go, pressed again", WINDOW, {RELEASE, PRESS_AGAIN}, 0, false},
+      {"let go, the hand went farther and came back", WINDOW, {RELEASE, FARTHER}, 0, false},
+      {"a key taken, then moved into another box", WINDOW, {RELEASE, KEY_TAKEN,
+       PROGRAM_MOVES_AGAIN}, 0, true},
+      {"onto the row, held", ROW, {}, 0, true},
+      {"onto the row, let go, trembled", ROW, {RELEASE}, 3, true},
+      {"onto the row, a key taken", ROW, {RELEASE, KEY_TAKEN}, 0, true},
+      {"onto the row, held, keys taken", ROW, {KEY_TAKEN, KEY_TAKEN}, 1, true},
+      {"onto the row, a key, its list moved into, a key", ROW,
+       {RELEASE, KEY_TAKEN, PROGRAM_MOVES_AGAIN, KEY_TAKEN}, 2, true},
+      {"onto the row, a right click taken", ROW, {RELEASE, RIGHT_CLICK_TAKEN}, 0, false},
+      {"onto the row, a key, pressed again", ROW, {RELEASE, KEY_TAKEN, PRESS_AGAIN}, 0, false},
+      {"onto the row, a key, the hand went farther and came back", ROW,
+       {RELEASE, KEY_TAKEN, FARTHER}, 0, false},
+      {"onto the row, a key, a list moved into, the hand went farther", ROW,
+       {RELEASE, KEY_TAKEN, PROGRAM_MOVES_AGAIN, FARTHER}, 0, false},
   };
   for (const bool release_before_move : {false, true}) {
     for (const Case& c : cases) {
@@ -781,6 +800,7 @@ TEST_F(EventQueueTest, TheStillHandsPlaceIsNoMotionUntilTheProgramTakesAnotherWo
       };
       if (release_before_move) release();
       note_program_warp(PROGRAM_X, PROGRAM_Y);
+      if (c.kind == ROW) hold_still_hand_on_clicked_row(PROGRAM_X, PROGRAM_Y);
       EXPECT_TRUE(note_pointer_event(true, PROGRAM_X, PROGRAM_Y).program_echo);
       for (const Step step : c.after_move) {
         if (step == RELEASE && !release_before_move) release();
@@ -794,12 +814,53 @@ TEST_F(EventQueueTest, TheStillHandsPlaceIsNoMotionUntilTheProgramTakesAnotherWo
           post_hand_button(WINDOW_BUTTON_LEFT, true, HAND_X, HAND_Y, 1300);
         }
         if (step == FARTHER) note_pointer_event(true, HAND_X + 40, HAND_Y);
+        if (step == PROGRAM_MOVES_AGAIN) {
+          note_program_warp(LIST_X, LIST_Y);
+          EXPECT_TRUE(note_pointer_event(true, LIST_X, LIST_Y).program_echo);
+        }
         drain();
       }
       const NotedPointerEvent report =
           note_pointer_event(true, HAND_X + c.tremble, HAND_Y + c.tremble);
       EXPECT_EQ(report.hand_kept_still, c.still);
     }
+  }
+  g_pointer = PointerState();
+}
+
+// Only the move that brought the pointer onto the clicked row holds the still hand there: one
+// that left no still place (the hand stood within a click's reach of where the program put the
+// cursor), or a move elsewhere since, is left as it was, and its key still gives the pointer
+// back to the hand.
+TEST_F(EventQueueTest, TheClickedRowHoldsTheStillHandOnlyByTheMoveOntoIt) {
+  constexpr int HAND_X = 920, HAND_Y = 350, ROW_X = 600, ROW_Y = 330;
+  struct Case {
+    const char* name;
+    int move_x, move_y;  // where the program's last move put the cursor
+    bool still;          // a report of the hand's place after a key is no motion
+  };
+  const Case cases[] = {
+      {"the move onto the row", ROW_X, ROW_Y, true},
+      {"a move within a click's reach of the hand", HAND_X + 3, HAND_Y, false},
+      {"a move elsewhere since", ROW_X, ROW_Y + 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_event_queue();
+    g_pointer.released = false;
+    g_pointer.relative_mode = POINTER_RELATIVE_OFF;
+    note_pointer_event(true, HAND_X, HAND_Y);
+    note_pointer_event(false, HAND_X, HAND_Y);
+    post_hand_button(WINDOW_BUTTON_LEFT, true, HAND_X, HAND_Y, 1000);
+    note_pointer_event(false, HAND_X, HAND_Y);
+    post_hand_button(WINDOW_BUTTON_LEFT, false, HAND_X, HAND_Y, 1100);
+    drain();
+    note_program_warp(c.move_x, c.move_y);
+    hold_still_hand_on_clicked_row(ROW_X, ROW_Y);
+    note_pointer_event(true, c.move_x, c.move_y);
+    push_hand_code('t');
+    drain();
+    EXPECT_EQ(note_pointer_event(true, HAND_X, HAND_Y).hand_kept_still, c.still);
   }
   g_pointer = PointerState();
 }
