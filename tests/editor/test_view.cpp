@@ -14,7 +14,19 @@
 
 namespace {
 
-class ViewTest : public EditorFixture {};
+class ViewTest : public EditorFixture {
+ protected:
+  // The left button pressed at (300, 300) over a view of scale 10 whose top left is (0, 50),
+  // read as a pan's start reads it.
+  void press_to_pan() {
+    set_view(10.0f, 0.0f, 50.0f);
+    capture_at(300, 300);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 300, 300);
+    pump_messages();
+    drain();
+    g_pointer.button_bits = WINDOW_BUTTON_LEFT;
+  }
+};
 
 TEST_F(ViewTest, WorldToScreenRoundsHalvesAwayFromZeroAndNeverWraps) {
   set_view(1.0f, 0.0f, 0.0f);
@@ -197,12 +209,7 @@ TEST_F(ViewTest, ViewKeysMoveByAFifthAndZoomAndPassEveryOtherCode) {
 
 TEST_F(ViewTest, DragPanWaitsForTenPixelsOfMotionAndMovesTheViewWithIt) {
   ViewState& v = g_view;
-  set_view(10.0f, 0.0f, 50.0f);
-  capture_at(300, 300);
-  headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 300, 300);
-  pump_messages();
-  drain();
-  g_pointer.button_bits = WINDOW_BUTTON_LEFT;
+  press_to_pan();
   // 4 pixels (a sum of 8) is not a step; one more pixel makes 10 and pans by 10 / scale.
   headless_inject_mouse_move(304, 300);
   headless_inject_mouse_move(305, 300);
@@ -227,12 +234,7 @@ TEST_F(ViewTest, AKeyTypedDuringADragPanIsReadAfterThePan) {
   // left edge, then each code read after the pan but motion, ticks and releases, with its
   // modifiers.
   auto run = [&](const Key& key, int key_at) {
-    set_view(10.0f, 0.0f, 50.0f);
-    capture_at(300, 300);
-    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 300, 300);
-    pump_messages();
-    drain();
-    g_pointer.button_bits = WINDOW_BUTTON_LEFT;
+    press_to_pan();
     start_typist();
     for (int k = 0; k <= MOVES; ++k) {
       g_typist.steps.push_back([=] {
