@@ -320,13 +320,14 @@ void pan_by_drag(void (*draw_anew)()) {
   show_pointer();
   g_pointer.relative_mode = POINTER_RELATIVE_ON;
   while (g_pointer.button_bits != 0) {
-    if (shell_redraw_requested() && draw_anew != nullptr) {
+    if (shell_redraw_requested()) {
+      if (draw_anew == nullptr) {
+        g_pointer.button_bits = 0;
+        break;
+      }
       draw_anew();
       set_pointer_shape(POINTER_PAN);
       show_pointer();
-    } else if (shell_redraw_requested()) {
-      g_pointer.button_bits = 0;
-      break;
     }
     // A key typed during the pan is for what comes after it: it stays pending, in its order.
     const EventCode code = wait_input_code_past_keys();

@@ -148,8 +148,6 @@ bool pack_one_colour(uint32_t colour, int32_t from, int32_t to, OneBitColours* c
   return true;
 }
 
-// A row of a band that knows where it was drawn on: the runs no drawing reached are packed as
-// their blank colour without being read, the others as the packer reads them.
 // Whether the band's record of where it was drawn on says that the first `width` pixels of row
 // r are all its blank colour: the record covers them and marks nothing on the row.
 bool row_known_blank(const BandPixels& band, int32_t r, int32_t width) {
@@ -162,6 +160,8 @@ bool row_known_blank(const BandPixels& band, int32_t r, int32_t width) {
   return std::all_of(marks, marks + map.words_per_row, [](uint64_t word) { return word == 0; });
 }
 
+// A row of a band that knows where it was drawn on: the runs no drawing reached are packed as
+// their blank colour without being read, the others as the packer reads them.
 bool pack_inked_row(const BandPixels& band, int32_t r, int32_t width, OneBitColours* colours,
                     uint8_t* row) {
   const uint32_t* source = band.pixels + band.stride * static_cast<size_t>(r);
@@ -653,26 +653,18 @@ void begin_band_strips(BandStripPacking* packing, int32_t band_width, int32_t ba
   }
 }
 
+namespace {
+
 // While every row packed so far was known blank: the rows of the strip from r on that the
 // band's record marks nothing on within the packed rows, passed over together, neither read nor
 // written but for their pixels past the packed columns, kept as for any row. How many.
 int32_t pass_known_blank_rows(BandStripPacking* p, const BandPixels& strip, int32_t r) {
   const PackedBand& out = *p->out;
-  if (strip.ink == nullptr) return 0;
-  const InkMap& map = *strip.ink;
-  const int64_t left = strip.ink_left;
-  if (left < 0 || left + out.width > map.width) return 0;
   const int32_t past = p->band_width - out.width;
   const int32_t rows = std::min({strip.height - r, p->band_height - p->rows_done,
                                  out.height - p->rows_done});
   int32_t n = 0;
-  for (; n < rows; ++n) {
-    const int64_t map_y = static_cast<int64_t>(strip.ink_top) + r + n;
-    if (map_y < 0 || map_y >= map.height) break;
-    const uint64_t* marks = map.marks.data() + map.words_per_row * static_cast<size_t>(map_y);
-    uint64_t any = 0;
-    for (size_t w = 0; w < map.words_per_row; ++w) any |= marks[w];
-    if (any != 0) break;
+  for (; n < rows && row_known_blank(strip, r + n, out.width); ++n) {
     const uint32_t* source = strip.pixels + strip.stride * static_cast<size_t>(r + n);
     uint32_t* kept = p->past_columns.data() + static_cast<size_t>(p->rows_done + n) * past;
     for (int32_t k = 0; k < past; ++k) kept[k] = source[out.width + k] & COLOUR_BITS;
@@ -681,6 +673,8 @@ int32_t pass_known_blank_rows(BandStripPacking* p, const BandPixels& strip, int3
   p->rows_packed += n;
   return n;
 }
+
+}  // namespace
 
 void pack_band_strip(BandStripPacking* packing, const BandPixels& strip) {
   BandStripPacking& p = *packing;

@@ -460,9 +460,9 @@ void draw_page_tabs(int repaint) {
   const int active = std::clamp(g_tab_strip.active, -1, last + 1);
   // Inactive tabs from both ends inwards, so that each overlaps its neighbour nearer the active
   // tab; the active one last, over the base line.
-  for (int low = 0, high = last; (low < active && low <= last) || (high > active && high >= 0);) {
-    if (low < active && low <= last) draw_tab(g_tab_strip.tabs[low++], false);
-    if (high > active && high >= 0) draw_tab(g_tab_strip.tabs[high--], false);
+  for (int low = 0, high = last; low < active || high > active;) {
+    if (low < active) draw_tab(g_tab_strip.tabs[low++], false);
+    if (high > active) draw_tab(g_tab_strip.tabs[high--], false);
   }
   {
     Canvas* canvas = screen();

@@ -87,6 +87,18 @@ class PageRepaintTest : public DrawingPageFixture {
     DrawingPageFixture::TearDown();
   }
 
+  // The typist's last steps (three ticks for the page to settle, then the quit), and the page run
+  // through them with the left button drawing: a click that reaches the drawing starts a new item.
+  void settle_and_run_page() {
+    for (int t = 0; t < 3; ++t) g_typist.steps.push_back([] { headless_advance_clock(110); });
+    g_typist.steps.push_back([] { post_quit_request(); });
+    g_button_bindings.drawing[BUTTON_LEFT_BIT] = LEFT_DRAWING_TOOL;
+    pump_start_timer();
+    editor_page_entry();
+    pump_stop_timer();
+    stop_taking_resizes();
+  }
+
   // Runs the page: the pointer rests at (at_x, at_y), the hand resizes the window to `width` x
   // `height` and after `delay_ms` (0: in the same pump as the resize) clicks there, where it
   // then sees what it aims at; what the page did then. With (at_x, at_y) still (-1, -1), the
@@ -127,14 +139,7 @@ class PageRepaintTest : public DrawingPageFixture {
       }
       g_typist.steps.push_back(click);
     }
-    for (int t = 0; t < 3; ++t) g_typist.steps.push_back([] { headless_advance_clock(110); });
-    g_typist.steps.push_back([] { post_quit_request(); });
-    // The left button draws: a click that reaches the drawing starts a new item.
-    g_button_bindings.drawing[BUTTON_LEFT_BIT] = LEFT_DRAWING_TOOL;
-    pump_start_timer();
-    editor_page_entry();
-    pump_stop_timer();
-    stop_taking_resizes();
+    settle_and_run_page();
     std::string out = "page " + std::to_string(g_preferences.current_page & 7) + " screen " +
                       std::to_string(g_display.screen_width) + "x" +
                       std::to_string(g_display.screen_height);
@@ -175,13 +180,7 @@ class PageRepaintTest : public DrawingPageFixture {
     for (int k = 0; k < delay; ++k) g_typist.steps.push_back([] { headless_advance_clock(55); });
     if (delay != 0) g_typist.steps.push_back(act);
     g_typist.steps.push_back([] { headless_inject_key_up(VK_CONTROL, 0); });
-    for (int t = 0; t < 3; ++t) g_typist.steps.push_back([] { headless_advance_clock(110); });
-    g_typist.steps.push_back([] { post_quit_request(); });
-    g_button_bindings.drawing[BUTTON_LEFT_BIT] = LEFT_DRAWING_TOOL;
-    pump_start_timer();
-    editor_page_entry();
-    pump_stop_timer();
-    stop_taking_resizes();
+    settle_and_run_page();
     std::string out;
     for (const std::string& call : g_page_calls) out += call + "; ";
     g_events.quit_requested = false;
