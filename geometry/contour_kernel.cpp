@@ -107,13 +107,16 @@ namespace {
 
 // The last bearings asked for, by the bits of their vectors: the searches of an offset step
 // and of the ring linking ask for the same arc ends over and over, and the arc cosine is the
-// dearest step. A hit answers the value the same vector gave before.
+// dearest step. A hit answers the value the same vector gave before. The same ends are asked
+// again soon after, so a small table keeps nearly every hit; 8,192 entries were 64 pages, each
+// touched within a first run by the scattered hashes (half the pages a small pocket's first run
+// touched), for under one per cent fewer instructions.
 struct BearingMemo {
   uint64_t dx_bits = 0, dy_bits = 0;
   double bearing = 0.0;
   bool filled = false;
 };
-constexpr int BEARING_MEMO_BITS = 13;
+constexpr int BEARING_MEMO_BITS = 9;
 BearingMemo g_bearing_memo[1 << BEARING_MEMO_BITS];
 
 double compute_bearing_angle(double dx, double dy) {
