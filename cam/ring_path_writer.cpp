@@ -53,7 +53,12 @@ class RecordWriter {
  public:
   explicit RecordWriter(int32_t from)
       : path_(g_toolpath_engine.ring_path), from_(static_cast<size_t>(from)),
-        old_size_(path_.size()) {}
+        old_size_(path_.size()) {
+    // Room once for the most it may write over: grown record by record, each doubling took a
+    // fresh stretch of the heap and left the last for the heap to keep (an outline after the
+    // first writes over every record of the one before).
+    if (old_size_ > from_) kept_.reserve(old_size_ - from_);
+  }
   void put(const RingPathRecord& r) {
     const size_t at = from_ + count_++;
     if (at < old_size_) {
