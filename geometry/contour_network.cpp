@@ -489,6 +489,21 @@ int32_t build_contour_network(const ContourLink* links, const ContourNode* nodes
     }
   }
   if (count == 0) return 1;
+  // The copy's room taken once for what it writes: grown link by link, each doubling wrote the
+  // copy so far into a fresh stretch of the heap.
+  size_t link_count = 0, node_count = 0;
+  for (int32_t c = 0; c < count; ++c) {
+    for (int32_t k = firsts[c]; k <= lasts[c]; ++k) {
+      const int16_t kind = links[k].kind;
+      link_count += kind == SEGMENT_CIRCLE ? 2 : 1;
+      node_count += kind == SEGMENT_CIRCLE ? 3 : kind == SEGMENT_ARC ? 2 : 1;
+    }
+    if (n.open_path) ++node_count;
+  }
+  out->links.reserve(link_count);
+  out->nodes.reserve(node_count);
+  out->firsts.reserve(static_cast<size_t>(count));
+  out->lasts.reserve(static_cast<size_t>(count));
   for (int32_t c = 0; c < count; ++c)
     copy_contour(links, nodes, firsts[c], lasts[c], n.open_path, out);
   if (clean == 0) return 1;
