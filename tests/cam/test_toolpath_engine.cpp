@@ -626,6 +626,22 @@ Shape many_sided_pocket() {
   return s;
 }
 
+// Twelve separate pockets of 600 short lines each, in one group: every pocket after the first
+// writes its ring path over the one before, and the group's cleaned copy holds them all.
+Shape many_pockets() {
+  constexpr int SIDES = 600;
+  Shape s;
+  for (int p = 0; p < 12; ++p) {
+    std::vector<ContourNode> points;
+    for (int k = 0; k < SIDES; ++k) {
+      const double a = 2.0 * PI * k / SIDES;
+      points.push_back({20.0 * (p % 4) + 8.0 * std::cos(a), 20.0 * (p / 4) + 8.0 * std::sin(a)});
+    }
+    s.add_closed(polygon(points));
+  }
+  return s;
+}
+
 // The pockets of the first-run test, each with its tool and the pages its first run may touch.
 struct FirstRunCase {
   const char* what;
@@ -634,8 +650,9 @@ struct FirstRunCase {
   long page_bound;
 };
 const FirstRunCase FIRST_RUN_CASES[] = {
-    {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 1040},
-    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3720},
+    {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 980},
+    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3640},
+    {"twelve many-sided pockets, each ring path written over the last", many_pockets, 0.5, 2570},
 };
 
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
@@ -698,7 +715,12 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // over four blocks, the tails of the first three unused (3,896; 3,720 with a first block sized
 // by the group's vertex count). The linking kept its arcs' end bearings in an array by ring
 // link, written for every link up to the last arc asked (3,662 and 1,024 with the bearings
-// worked out where asked).
+// worked out where asked). The memo of arc bearings held 8,192 entries, 64 pages its scattered
+// hashes touched within any run (966 and 3,590 at 512 entries). An outline's ring path kept what
+// it wrote over in an array grown record by record, each doubling fresh heap the C library gave
+// back and took again, and the group's cleaned copy grew link by link: twelve separate pockets
+// touched 7,830 pages (2,586 with the ring path's room taken once, 2,535 with the copy's too; the
+// islands 962, the wall 3,584).
 // Each run is measured in a process of its own, on a heap nothing
 // else used, as a user's first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
