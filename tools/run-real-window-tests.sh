@@ -8,10 +8,12 @@
 set -uo pipefail
 cd "$1" || exit 1
 # A journey spends its time at a hand's pace and waiting for the screen to settle, a core's
-# tenth: six run side by side even where JOBS is 2 (29 journeys took 129 s of CPU in 116 s),
-# and the longest, started first, is then most of the wait.
+# fifth (40 journeys: about 400 s of CPU in 1,600 s of their own walls): eight run side by side
+# even where JOBS is 2, and the longest, started first, is then most of the wait. Held to two
+# cores of a machine others loaded, the 40 took 272 s six at a time and 213 s eight at a time,
+# every one passing.
 jobs=${2:-2}
-[ "$jobs" -ge 6 ] || jobs=6
+[ "$jobs" -ge 8 ] || jobs=8
 
 # No journey found is a fault of the build, never a pass.
 ctest --output-on-failure --parallel "$jobs" --label-regex '^real-window$' --no-tests=error \
