@@ -3,6 +3,7 @@
 // computed and as entered, its lower edge kept below the first step's seat, and the cut stringer
 // with its board length and width, its step line, its tool offset and its table fit.
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,90 @@ TEST_F(StairsKind4, TheGroupsLowerEdgeEndsBelowTheFirstStepsSeat) {
       EXPECT_NEAR(o4.y, f3.y - 1.1 * p.tread_thickness, 2e-3);
     } else {
       EXPECT_GT(o4.y, f3.y - 1.1 * p.tread_thickness + 0.5);
+    }
+  }
+}
+
+// The designer builds the drawing again at every redraw, tab change, resize and refused OK: a
+// value the user typed into the third designer (the board width among them) is the block's after
+// any number of builds, to the bit, and a build of a build changes nothing of the block, so that
+// the staircase saved does not depend on how often the page was drawn. A width too narrow for the
+// first step's seat is the one value the first-step group replaces, on purpose: the width it takes
+// then stays.
+TEST_F(StairsKind4, TypedValuesStayWholeThroughEveryBuild) {
+  struct Case {
+    const char* what;
+    int type;
+    double total;
+    int n;
+    float width;  // 0: not entered
+    bool width_replaced;
+  };
+  const Case cases[] = {
+      {"type 0", 0, 1400, 8, 0, false},          {"type 0, width typed", 0, 1400, 8, 281.3f, false},
+      {"type 1, width typed", 1, 1400, 8, 297.7f, false},
+      {"type 2, width typed", 2, 1400, 8, 263.9f, false},
+      {"type 3, width typed", 3, 1200, 5, 301.1f, false},
+      {"type 5, width typed", 5, 1200, 5, 289.3f, false},
+      {"type 3, width too narrow", 3, 1200, 5, 20.3f, true},
+      {"type 4, cut stringer", STAIRS_TYPE_CUT_STRINGER, 1400, 8, 0, false},
+  };
+  std::mt19937 draw(119);
+  const auto uniform = [&draw](double lo, double hi) {
+    return static_cast<float>(lo + (hi - lo) * std::uniform_real_distribution<double>(0, 1)(draw));
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+      free_current_list();
+      StairsParams p = kind4(c.type, c.total, c.n);
+      // Every field of the type typed, at values the seed draws.
+      p.first_going = p.run * uniform(1.06, 1.4);
+      p.last_going = p.run * uniform(1.01, 1.3);
+      p.entered_corner_height = round == 0 ? 0.0f : uniform(60, 110);
+      p.side = static_cast<uint8_t>(round % 2);
+      if (c.type == STAIRS_TYPE_CUT_STRINGER) {
+        p.tread_thickness = 0;
+        p.cut_top_drop = uniform(30, 70);
+        p.cut_bottom_x = uniform(50, 90);
+        p.cut_board_below = uniform(150, 250);
+        p.sawtooth_offset = uniform(0, 15);
+      }
+      if (c.width > 0) {
+        p.board_width = round == 0 ? c.width : c.width * uniform(0.9, 1.1);
+        p.last_marks[STAIRS_WIDTH_MARK_ROW] = 1;
+      }
+      const StairsParams typed = p;
+      g_stairs.params = p;
+      g_stairs.current_tab = 0;
+      stairs_build_drawing();
+      ASSERT_TRUE(g_stairs.complete);
+      uint8_t first[STAIRS_IMAGE_SIZE];
+      write_stairs_image(g_stairs.params, first);
+      if (c.width_replaced) {
+        EXPECT_GT(g_stairs.params.board_width, typed.board_width);
+      } else if (c.width > 0) {
+        EXPECT_EQ(g_stairs.params.board_width, typed.board_width);
+      }
+      // The rebuilds of a session: tab changes, redraws and resizes, a refused OK.
+      const int builds = 2 + static_cast<int>(draw() % 5);
+      for (int build = 2; build <= builds; ++build) {
+        g_stairs.current_tab = static_cast<int>(draw() % 3);
+        stairs_build_drawing();
+        ASSERT_TRUE(g_stairs.complete);
+        uint8_t again[STAIRS_IMAGE_SIZE];
+        write_stairs_image(g_stairs.params, again);
+        for (size_t at = 0; at < STAIRS_IMAGE_SIZE; ++at)
+          ASSERT_EQ(again[at], first[at]) << "byte " << at << " after build " << build;
+      }
+      const StairsParams& got = g_stairs.params;
+      EXPECT_EQ(got.first_going, typed.first_going);
+      EXPECT_EQ(got.last_going, typed.last_going);
+      EXPECT_EQ(got.entered_corner_height, typed.entered_corner_height);
+      EXPECT_EQ(got.cut_top_drop, typed.cut_top_drop);
+      EXPECT_EQ(got.cut_bottom_x, typed.cut_bottom_x);
+      EXPECT_EQ(got.cut_board_below, typed.cut_board_below);
+      EXPECT_EQ(got.sawtooth_offset, typed.sawtooth_offset);
     }
   }
 }
