@@ -465,6 +465,8 @@ namespace {
 struct FormUnderEntry {
   int top_row = 0;
   int left_column = 0;
+  // The entry opened boxed: the box's edges, round the entry's cells, stay as long as it is open.
+  bool boxed = false;
 };
 FormUnderEntry g_form_under_entry;
 
@@ -474,13 +476,17 @@ void repaint_form_under_entry() {
   FormUnderEntry& owner = g_form_under_entry;
   const int row = g_entry.row + form->top_row - owner.top_row;
   const int column = g_entry.column + form->left_column - owner.left_column;
-  owner = {form->top_row, form->left_column};
+  owner.top_row = form->top_row;
+  owner.left_column = form->left_column;
   // The form is drawn again by what drew its values last, its handler not run; the field
   // display of the pass typing in it is put back whole.
   const FieldDisplay kept = g_field;
   redraw_window_below();
   g_field = kept;
   place_entry_line(row, column, g_entry.width);
+  // The entry stands at its new place as it stood at its old one: the edges of the box it opened
+  // in, which the form drawn anew under it does not have, come back round it.
+  if (owner.boxed) draw_box(SELECT_ALL_BOX, row, column, 1, g_entry.width + 1, 0);
   request_full_redraw();
 }
 
@@ -572,7 +578,7 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
                                                            : nullptr;
   if (kept_hook == nullptr && form != nullptr && !g_windows.stack.empty() &&
       g_windows.stack.back() == g_field.running_form) {
-    owner = {form->top_row, form->left_column};
+    owner = {form->top_row, form->left_column, (flags & FIELD_SELECT_ALL) != 0};
     g_entry.repaint_hook = repaint_form_under_entry;
   }
   const TextLine* accepted = run_window(node);

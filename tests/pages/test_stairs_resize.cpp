@@ -7,6 +7,7 @@
 // the run that never resized. The whole program runs headless from the Utilities page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -46,8 +47,9 @@ const StairsWindowSize STAIRS_RESIZES[] = {
 struct StairsStep {
   const char* name;
   const char* script;
-  // The step ends with a value half typed: its entry line, drawn again by its own repaint,
-  // is not held to the cells (the form's later steps are).
+  // The step ends with a value half typed: its entry line stands open on the form, drawn again
+  // by its own repaint at the new size; the form's rows are held to the cells there (a status box
+  // of the page the designer was opened from stands elsewhere on the screen).
   bool leaves_entry_open = false;
 };
 const StairsStep STAIRS_STEPS[] = {
@@ -79,6 +81,19 @@ constexpr StairsSchedule STAIRS_SCHEDULES[] = {StairsSchedule::HAND, StairsSched
 struct StairsPlaces {
   std::string stringer_tab, stair_tab, width_row, save, cancel;
 };
+
+// The rows of the stair form, its frame's above and below with them, in a screen's cells.
+std::string stairs_form_rows(const std::string& cells) {
+  const auto row_of = [&cells](const char* label) {
+    const size_t at = cells.find(label);
+    return at == std::string::npos ? -1 : static_cast<int>(std::count(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  };
+  const int first = row_of("Total rise:"), last = row_of("Housing tool:");
+  if (first < 1 || last < first) return "(no stair form)\n" + cells;
+  std::string rows;
+  for (int row = first - 1; row <= last + 1; ++row) rows += dump_row(cells, row) + "\n";
+  return rows;
+}
 
 std::string stairs_replace_all(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -257,8 +272,13 @@ TEST_F(StairsDesignerResized, IsLaidOutAsOpenedAtTheSizeAndEveryClickAndKeyActsT
         // The form and the buttons read in the normal face's cells; the tabs stand off them,
         // and the menu face's cells see their shapes (another page's tabs, a button over them).
         for (int k = moment; k < STAIRS_STEP_COUNT; ++k) {
-          if (k == moment && STAIRS_STEPS[k].leaves_entry_open) continue;
           const size_t seen = static_cast<size_t>(k - moment);
+          if (k == moment && STAIRS_STEPS[k].leaves_entry_open) {
+            // The entry half typed stands on its field as the same entry typed at the size.
+            EXPECT_EQ(stairs_form_rows(resized.normal[seen]), stairs_form_rows(opened.normal[k]))
+                << "the entry half typed, after the resize";
+            continue;
+          }
           EXPECT_EQ(resized.normal[seen], opened.normal[k]) << "after " << STAIRS_STEPS[k].name;
           EXPECT_EQ(resized.menu[seen], opened.menu[k])
               << "after " << STAIRS_STEPS[k].name << ", the menu face's cells";
