@@ -174,6 +174,8 @@ void draw_designer_page() {
   // A resize set a display mode, which lays out the pages' strip and the Utilities page's buttons
   // for the new size: the designer's tabs and buttons are laid out again as when it opens at it.
   if (g_page.tabs_laid_for_mode != g_form.display_mode_changes) lay_out_designer_tabs();
+  ++g_page.pages_drawn;
+  g_page.page_drawn_for_mode = g_form.display_mode_changes;
   hide_pointer();
   g_form.redraw_level = 0;
   clear_tool_path();
@@ -362,9 +364,16 @@ void hide_boxes_for_kind4() {
   }
 }
 
+// The designer's own form waits on a page drawn for an earlier size: the form ends for the new
+// one and the designer draws its page once, anew, at that size. Drawn under the form as well (as
+// the resize is taken, and as the form is repainted for it), the page was drawn three times over
+// for one resize.
+bool form_ends_for_new_size();
+
 // The page under the form, drawn again with it where it stands: the page, its tabs and the
 // staircase as it was built (a build gives the items new ids, which the job would keep).
 void draw_designer_under_form() {
+  if (form_ends_for_new_size()) return;
   draw_designer_page();
   draw_page_tabs(0);
   with_drawing_window([] { redraw_drawing(); });
@@ -373,7 +382,13 @@ void draw_designer_under_form() {
 
 // The designer's page stands under whatever window is open while it runs: a resize draws it (not
 // the Utilities page it was opened from) under the form, a message box or a file chooser.
+bool form_ends_for_new_size() {
+  return page_of_older_mode() && g_field.page_painter == draw_designer_under_form &&
+         g_field.running_form != nullptr && g_windows.active_node == g_field.running_form;
+}
+
 void draw_designer_under_windows() {
+  if (form_ends_for_new_size()) return;
   with_drawing_window([] { draw_designer_under_form(); });
 }
 

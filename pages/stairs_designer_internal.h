@@ -9,6 +9,7 @@
 #include "screen/boxes.h"
 #include "screen/controls.h"
 #include "screen/event_queue.h"
+#include "screen/main_form.h"
 
 namespace stairs_page {
 
@@ -30,6 +31,9 @@ struct DesignerPage {
   // The count of display modes set (g_form.display_mode_changes) the tabs were laid out for: a
   // new mode lays out the pages' own strip in their place, which the designer's page replaces.
   uint32_t tabs_laid_for_mode = 0;
+  // The count of display modes set the page on the screen was drawn for, and the page's draws.
+  uint32_t page_drawn_for_mode = 0;
+  uint32_t pages_drawn = 0;
 };
 extern DesignerPage g_page;
 
@@ -42,6 +46,10 @@ inline bool kind4_short_type() {
   return kind_of(params()) == STAIRS_KIND_SPECIAL &&
          (params().kind4_type == 3 || params().kind4_type == STAIRS_TYPE_LAST);
 }
+
+// The page on the screen was drawn for an earlier size than the window has: the form on it ends,
+// and the designer draws its page anew.
+inline bool page_of_older_mode() { return g_page.page_drawn_for_mode != g_form.display_mode_changes; }
 
 // The staircase drawn again from the block, with the page's boxes and the stringer's note.
 void rebuild_drawing();

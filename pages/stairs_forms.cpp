@@ -416,7 +416,8 @@ EventCode run_handler(EventCode (*edit)(int row), void (*show)()) {
     }
     // A new display mode lays the page out anew: the form ends for it (the event read was the
     // redraw itself).
-    if (g_field.display_mode_changed || g_form.redraw_level == REDRAW_LEVEL_DISPLAY_MODE) {
+    if (g_field.display_mode_changed || g_form.redraw_level == REDRAW_LEVEL_DISPLAY_MODE ||
+        page_of_older_mode()) {
       g_page.exit_event = EVENT_REDRAW;
       return end_field_handler(KEY_ESC);
     }
