@@ -310,7 +310,9 @@ int tour_step(int message, int16_t picture, int from_x, int from_y, int dx, int 
     // The first glide is quick, the later ones slow; motion never stops one, a click does.
     if (leg > 0) glide_pointer(POINTER_GLIDE_SET_DELAY, 15000);
     const bool out = leg % 2 == 0;
-    glide_pointer(-(out ? from_x + dx : from_x), out ? from_y + dy : from_y);
+    // The glide lets its time pass in the queue's timed wait, as long as the user reads: a
+    // window sleeps meanwhile rather than spinning a core, and a headless clock moves on.
+    glide_pointer_waiting(-(out ? from_x + dx : from_x), out ? from_y + dy : from_y);
     // The queue is looked at between glides without blocking, so the pointer keeps moving
     // while the user reads. The glide's own pointer moves are pumped first, so that the wait
     // then finds the window idle.

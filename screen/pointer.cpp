@@ -1,5 +1,6 @@
 #include "screen/pointer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -120,11 +121,22 @@ void clear_window_drawing_bits() {
   if (g_pointer.window_flags != nullptr) *g_pointer.window_flags &= ~POINTER_WINDOW_DRAWING_BITS;
 }
 
-void glide_pointer(int x, int y) {
-  if (x == POINTER_GLIDE_SET_DELAY) {
-    g_pointer.glide_delay = static_cast<int16_t>(y);
+namespace {
+
+// A delay unit is about a tenth of a millisecond.
+constexpr int DELAY_UNITS_PER_MS = 10;
+
+// The time of one step of a glide: spun on the clock, or let pass in the queue's timed wait.
+void pass_glide_step(int delay, bool waits) {
+  if (waits) {
+    wait_input_ms(static_cast<uint32_t>(std::max(delay, 0) / DELAY_UNITS_PER_MS));
     return;
   }
+  busy_wait(delay);
+  pump_messages();
+}
+
+void glide(int x, int y, bool waits) {
   const bool motion_aborts = x >= 0;
   const bool one_pixel = y < 0;
   x = std::abs(x);
@@ -139,6 +151,7 @@ void glide_pointer(int x, int y) {
   int steps = distance;
   if (!one_pixel) steps = std::min(distance / GLIDE_PIXELS_PER_STEP, GLIDE_STEPS_MOST);
   clear_window_drawing_bits();
+  bool stopped = false;
   if (steps >= GLIDE_STEPS_LEAST) {
     int delay = g_pointer.glide_delay / steps;
     for (int k = 1; k <= steps; ++k) {
@@ -146,8 +159,7 @@ void glide_pointer(int x, int y) {
       g_pointer.wanted_x = start_x + (x - start_x) * k / steps;
       g_pointer.wanted_y = start_y + (y - start_y) * k / steps;
       move_pointer();
-      busy_wait(delay);
-      pump_messages();
+      pass_glide_step(delay, waits);
       if (motion_aborts && input_code_pending(EVENT_POINTER_MOVE)) {
         int dx = 0;
         int dy = 0;
@@ -158,15 +170,20 @@ void glide_pointer(int x, int y) {
         }
       }
       discard_motion_and_ticks();
-      const GlideVerdict verdict = look_at_queue(one_pixel);
-      if (verdict == GlideVerdict::STOP) break;
+      // A glide that waits in the queue goes on while the user reads: what the user then types
+      // or clicks is what the glide was waiting for.
+      const GlideVerdict verdict = look_at_queue(one_pixel || waits);
+      if (verdict == GlideVerdict::STOP) {
+        stopped = true;
+        break;
+      }
       if (verdict == GlideVerdict::SLOW) delay = GLIDE_SLOW_DELAY;
     }
   }
   int dx = 0;
   int dy = 0;
   mouse_delta(&dx, &dy);
-  if (!one_pixel || steps < GLIDE_STEPS_LEAST) {
+  if (!stopped) {
     g_pointer.wanted_x = x;
     g_pointer.wanted_y = y;
   }
@@ -175,6 +192,24 @@ void glide_pointer(int x, int y) {
   warp_cursor_to_target();
   // Where the glide brought it is the program's place, until the hand moves it.
   if (g_pointer.wanted_x != start_x || g_pointer.wanted_y != start_y) g_pointer.placed_by_program = true;
+}
+
+}  // namespace
+
+void glide_pointer(int x, int y) {
+  if (x == POINTER_GLIDE_SET_DELAY) {
+    g_pointer.glide_delay = static_cast<int16_t>(y);
+    return;
+  }
+  glide(x, y, false);
+}
+
+void glide_pointer_waiting(int x, int y) {
+  if (x == POINTER_GLIDE_SET_DELAY) {
+    g_pointer.glide_delay = static_cast<int16_t>(y);
+    return;
+  }
+  glide(x, y, true);
 }
 
 void wait_buttons_released() {

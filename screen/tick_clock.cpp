@@ -79,4 +79,13 @@ void pause_ms(uint32_t ms) {
   }
 }
 
+void wait_input_ms(uint32_t ms) {
+  if (ms == 0) {
+    pump_messages();
+    return;
+  }
+  pump_wait(static_cast<int>(ms));
+  update_ticks();
+}
+
 void reset_tick_clock() { g_clock = TickClock(); }

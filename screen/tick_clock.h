@@ -34,6 +34,11 @@ void busy_wait(int n);
 // Lets ms milliseconds pass while the messages are pumped. Moves and ticks that arrive meanwhile
 // are dropped; every other code stays queued for the program.
 void pause_ms(uint32_t ms);
+// Waits at most ms milliseconds in the pump's timed wait, as every wait for input waits (a real
+// window sleeps, a headless clock moves on, the idle handler runs); it ends sooner when the window
+// has an event, a tick is due or the idle handler made work. 0 only pumps. Nothing is taken from
+// the queue.
+void wait_input_ms(uint32_t ms);
 
 // Test hooks
 void reset_tick_clock();

@@ -548,6 +548,71 @@ TEST_F(ShapeForm, TheHelpTourShowsItsStepsUntilAKeyOrEsc) {
   set_program_folder_for_tests("");
 }
 
+// A rest of the user inside the tour: while it lasts the program finds nothing to do at each of
+// its waits; then Esc. What it measured.
+struct TourRest {
+  uint32_t length_ms = 0;
+  uint32_t clock_step_ms = 0;  // the clock's own step at every reading during the rest
+  uint32_t started_ms = 0;
+  uint64_t reads_before = 0;
+  uint64_t reads = 0;          // readings of the clock the rest took
+  int waits = 0;               // waits of the program that found nothing to do
+  bool ended = false;          // the rest was over before the user gave up on it
+};
+TourRest g_tour_rest;
+// Waits of the program the rest may take: a few hundred when the clock moves on in them.
+constexpr int TOUR_REST_WAITS_MOST = 2000;
+
+bool rest_in_tour() {
+  TourRest& r = g_tour_rest;
+  ++r.waits;
+  if (clock_now_ms() - r.started_ms < r.length_ms && r.waits < TOUR_REST_WAITS_MOST) return false;
+  r.reads = headless_clock_reads() - r.reads_before;
+  r.ended = r.waits < TOUR_REST_WAITS_MOST;
+  headless_set_clock_auto_step(0);
+  pump_set_idle_handler(typist_idle);
+  headless_inject_keystroke(VK_ESCAPE, 0);
+  return true;
+}
+
+// The tour left open while the user reads its first box for ten seconds: the rest ends, as the
+// clock moves on in the tour's waits, and the tour reads the clock a few times a glide step and a
+// tick, not at every turn of a spin. Under a clock that moves only when the program waits, and
+// under one that also moves a millisecond at every reading.
+TEST_F(ShapeForm, TheHelpTourLeftOpenLetsARestPassWithoutSpinning) {
+  constexpr uint32_t REST_MS = 10000;
+  // Readings of the clock a second of the rest, at most: the glide wakes about twenty-seven
+  // times a second and the timer eighteen, each wake a few readings. A tour that spun on the
+  // clock reads it at least once a millisecond.
+  constexpr uint64_t READS_A_SECOND_MOST = 400;
+  set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
+  ASSERT_GT(open_catalogue(), 0);
+  for (const uint32_t step_ms : {0u, 1u}) {
+    SCOPED_TRACE("clock step " + std::to_string(step_ms));
+    reset_value_form();
+    start_typist();
+    g_tour_rest = TourRest{REST_MS, step_ms};
+    click_control(VALUE_ID_HELP);
+    g_typist.steps.push_back(typist_step_when([] { return g_popups.current != nullptr; }, [] {
+      TourRest& r = g_tour_rest;
+      r.started_ms = clock_now_ms();
+      r.reads_before = headless_clock_reads();
+      headless_set_clock_auto_step(r.clock_step_ms);
+      pump_set_idle_handler(rest_in_tour);
+    }));
+    then([] { EXPECT_EQ(g_popups.current, nullptr) << "Esc ends the tour"; });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(run_form(CIRCLE), 27);
+    headless_set_clock_auto_step(0);
+    EXPECT_TRUE(g_tour_rest.ended) << "the rest inside the tour never ended";
+    EXPECT_LE(g_tour_rest.reads, READS_A_SECOND_MOST * REST_MS / 1000)
+        << "readings of the clock in a rest of " << REST_MS << " ms, in "
+        << g_tour_rest.waits << " waits";
+  }
+  close_catalogue();
+  set_program_folder_for_tests("");
+}
+
 // F1 during the tour ends it and opens the help on these forms: with no desktop, the program's
 // own window shows the topic; Esc goes to the list of topics, Esc again back to the form.
 TEST_F(ShapeForm, F1DuringTheHelpTourOpensTheHelpOnTheseForms) {

@@ -270,8 +270,8 @@ TEST(TimedJourneys, AToolDiameterDraggedOnThePlateSetsItsCutWidth) {
 }
 
 // The Circle form's "Help me!" tour, each of its five boxes read and closed by a key (the
-// pointer glides while a box shows; a clock that moves as the program reads it lets the rests
-// pass there), then a circle typed in the form and the job saved.
+// pointer glides while a box shows, and the user's rests pass in its waits), then a circle typed
+// in the form and the job saved.
 constexpr char HELP_TOUR_THEN_CIRCLE[] =
     "key d\nwait 300\nkey c\nwait 500\nclick 878 530\nwait 800\ntype  \nwait 800\ntype  \n"
     "wait 800\ntype  \nwait 800\ntype  \nwait 800\ntype  \nwait 500\nclick 943 150\ntype 30\n"
@@ -281,7 +281,7 @@ constexpr char HELP_TOUR_THEN_CIRCLE[] =
 TEST(TimedJourneys, TheValueFormsHelpTourLeavesTheFormToTakeItsValues) {
   const JourneyFiles slow =
       expect_schedules_save_as_slow("brenvik_timed_help_tour", plate_saved() + HELP_TOUR_THEN_CIRCLE,
-                                    PLATE_JOB, 4, "--clock-step 1");
+                                    PLATE_JOB, 4);
   EXPECT_EQ(saved_item_types(slow.files[0]), (std::vector<int>{ITEM_RECTANGLE, ITEM_CIRCLE}))
       << "the slow run's job is not the plate and the circle";
 }
