@@ -101,9 +101,15 @@ int join_progress(int phase, int closures, int joins) {
     return 0;
   }
   print_figures(closures, joins);
-  const EventCode code = poll_input_code(0);
-  if (code == KEY_ESC || code == EVENT_QUIT) {
+  // The keys typed meanwhile are for what comes after the join: they stay pending, in their
+  // order, and only the motion, ticks and such read past them go. Esc among them stops it.
+  const EventCode code = poll_input_code_past_keys();
+  if (code == EVENT_QUIT) {
     run.stopped_by = code;
+    return 1;
+  }
+  if (take_pending_code(KEY_ESC)) {
+    run.stopped_by = KEY_ESC;
     return 1;
   }
   return 0;

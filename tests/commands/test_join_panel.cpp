@@ -1,7 +1,9 @@
 // JOIN ITEMS: the path follower on its own (a table of drawings), and the panel through the node
 // editor's dispatcher with keys and clicks through the event queue; each join is one undo step.
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,13 @@
 #include "editor/undo_store.h"
 #include "geometry/geometry2d.h"
 #include "geometry/node_surgery.h"
+#include "job/job_file.h"
+#include "platform/files.h"
 #include "screen/pointer.h"
+#include "store/catalogue.h"
+#include "tests/support/test_folder.h"
+#include "ui/popups.h"
+#include "ui/text_window.h"
 
 namespace {
 
@@ -472,6 +480,144 @@ TEST_F(JoinPanel, MakeNodeTangentThatCannotBeDoneChangesNothing) {
   node_edit_session(876);
   EXPECT_EQ(g_undo.step_count, before.step_count) << "no undo step for nothing done";
   EXPECT_EQ(records_of(g_lists.current.last), bytes);
+}
+
+// ---- Keys typed while the batch join runs -------------------------------------------------------
+
+// Pairs of touching lines, one pair a row: the batch join makes one join a pair, and looks at the
+// queue after each.
+constexpr int BATCH_PAIRS = 40;
+
+class BatchJoinKeys : public JoinPanel {
+ protected:
+  static void draw_batch_pairs();
+  static uint64_t run_batch_join_with_keys(const std::string& keys,
+                                           const std::vector<uint64_t>& gaps, int* joins,
+                                           std::string* job);
+};
+
+void BatchJoinKeys::draw_batch_pairs() {
+  free_current_list();
+  undo_clear();
+  discard_originals();
+  g_job_settings.item_id_counter = 0;
+  for (int k = 0; k < BATCH_PAIRS; ++k) {
+    const float y = 2.0f * static_cast<float>(k);
+    set_item_id(add_polyline({{0, y}, {5, y}}), ++g_job_settings.item_id_counter);
+    set_item_id(add_polyline({{10, y}, {5, y}}), ++g_job_settings.item_id_counter);
+  }
+}
+
+// The hand's keys during the join: each typed at its reading of the clock, counted from the one
+// before it (the first from the form's OK).
+struct BatchKeys {
+  std::string keys;                 // characters; KEY_ESC as the key Esc
+  std::vector<uint64_t> gaps;       // readings of the clock before each
+  size_t typed = 0;
+};
+BatchKeys g_batch_keys;
+
+void type_next_batch_key() {
+  BatchKeys& b = g_batch_keys;
+  if (b.typed >= b.keys.size()) return;
+  const char c = b.keys[b.typed++];
+  if (c == KEY_ESC) headless_inject_keystroke(VK_ESCAPE, 0);
+  else headless_inject_text(std::string(1, c));
+  if (b.typed < b.keys.size()) headless_call_at_clock_read(b.gaps[b.typed], type_next_batch_key);
+}
+
+// The batch join run from its form, its OK typed and then the keys at their readings. The
+// readings of the clock from the OK to the join's end, and the job as it would be saved.
+uint64_t BatchJoinKeys::run_batch_join_with_keys(const std::string& keys,
+                                                 const std::vector<uint64_t>& gaps, int* joins,
+                                                 std::string* job) {
+  draw_batch_pairs();
+  g_batch_keys = BatchKeys{keys, gaps};
+  static uint64_t s_reads_at_ok;
+  start_typist();
+  g_typist.steps.push_back(typist_step_when([] { return g_windows.active != nullptr; }, [] {
+    s_reads_at_ok = headless_clock_reads();
+    headless_inject_text("O");
+    if (!g_batch_keys.keys.empty())
+      headless_call_at_clock_read(g_batch_keys.gaps[0], type_next_batch_key);
+  }));
+  *joins = batch_join_command();
+  const uint64_t reads = headless_clock_reads() - s_reads_at_ok;
+  headless_call_at_clock_read(0, nullptr);
+  // The keys whose moment had not come when a join stopped early are typed after it.
+  while (g_batch_keys.typed < g_batch_keys.keys.size()) {
+    type_next_batch_key();
+    headless_call_at_clock_read(0, nullptr);
+  }
+  pump_set_idle_handler(nullptr);
+  const std::filesystem::path folder = make_test_folder("brenvik_batch_join_keys");
+  const std::string path = (folder / "joined.job").string();
+  EXPECT_EQ(write_job_to_path(path), 0);
+  *job = read_file_bytes(path);
+  std::filesystem::remove_all(folder);
+  return reads;
+}
+
+// The typed keys still pending, in their order (motion, ticks and modifiers read away).
+std::string pending_typed_keys() {
+  std::string out;
+  // An empty ring pumps the window's events in and reads 0: it is empty once both are.
+  while (pending_input_count() > 0 || headless_pending_events() > 0) {
+    const EventCode code = poll_input_code(0);
+    if (code >= 1 && code <= 127) out.push_back(static_cast<char>(code));
+  }
+  return out;
+}
+
+// Keys typed while the batch join runs are for what comes after it: they stay pending in their
+// order, and the join saves the same job as with the keys typed after it. Esc typed among them
+// still stops the join, and the keys typed before and after it wait all the same. The keys come
+// at seeded readings of the clock, in the join's own work, as a hand types while it works.
+TEST_F(BatchJoinKeys, KeysTypedDuringTheJoinWaitForItAndEscStillStopsIt) {
+  set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
+  ASSERT_GT(open_catalogue(), 0);
+  int whole_joins = 0;
+  std::string whole_job;
+  const uint64_t reads = run_batch_join_with_keys("", {}, &whole_joins, &whole_job);
+  ASSERT_EQ(whole_joins, BATCH_PAIRS);
+  EXPECT_TRUE(pending_typed_keys().empty());
+  ASSERT_GT(reads, 8u);
+  struct Case {
+    uint32_t seed;
+    std::string keys;
+  };
+  const std::string esc(1, static_cast<char>(KEY_ESC));
+  const Case cases[] = {{1, "abcd"}, {2, "abcd"}, {3, "wxyz"}, {4, "ab" + esc + "cd"},
+                        {5, "a" + esc + "b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    // The keys fall within the first half of the reference run's readings: inside the join, not
+    // in the wait that shows its last figures.
+    std::mt19937 moments(c.seed);
+    std::vector<uint64_t> gaps;
+    uint64_t at = 0;
+    for (size_t k = 0; k < c.keys.size(); ++k) {
+      const uint64_t left = reads / 2 - at;
+      const uint64_t gap = 1 + moments() % std::max<uint64_t>(1, left / (c.keys.size() - k));
+      gaps.push_back(gap);
+      at += gap;
+    }
+    int joins = 0;
+    std::string job;
+    run_batch_join_with_keys(c.keys, gaps, &joins, &job);
+    const bool stopped = c.keys.find(esc) != std::string::npos;
+    std::string after = c.keys;
+    if (stopped) after.erase(after.find(esc), 1);
+    EXPECT_EQ(pending_typed_keys(), after) << "the keys typed during the join";
+    if (stopped) {
+      EXPECT_LT(joins, BATCH_PAIRS) << "Esc stops the join";
+    } else {
+      EXPECT_EQ(joins, BATCH_PAIRS);
+      EXPECT_TRUE(job == whole_job) << "the job saved after the join differs";
+    }
+  }
+  close_catalogue();
+  set_program_folder_for_tests("");
 }
 
 }  // namespace
