@@ -159,6 +159,15 @@ void glide(int x, int y, bool waits) {
       g_pointer.wanted_x = start_x + (x - start_x) * k / steps;
       g_pointer.wanted_y = start_y + (y - start_y) * k / steps;
       move_pointer();
+      // A glide that waits in the queue never waits with codes pending: its caller reads them
+      // first, in their order, as every wait for input does.
+      if (waits) {
+        discard_motion_and_ticks();
+        if (pending_input_count() > 0) {
+          stopped = true;
+          break;
+        }
+      }
       pass_glide_step(delay, waits);
       if (motion_aborts && input_code_pending(EVENT_POINTER_MOVE)) {
         int dx = 0;

@@ -117,8 +117,9 @@ constexpr int POINTER_GLIDE_SET_DELAY = -30000;
 void glide_pointer(int x, int y);
 // As glide_pointer, but the time of each step passes in the queue's timed wait (wait_input_ms),
 // where glide_pointer spins on the clock: a real window sleeps meanwhile and a headless clock
-// moves on. For a glide that goes on for as long as the user reads: a character or a click
-// stops it where it is, and stays queued.
+// moves on. For a glide that goes on for as long as the user reads: a code pending before a
+// step (other than motion and ticks), or a character or a click after it, stops it where it is
+// and stays queued.
 void glide_pointer_waiting(int x, int y);
 
 // Test hooks
