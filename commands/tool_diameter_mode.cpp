@@ -61,6 +61,9 @@ enum ControlId : uint8_t {
   ID_ROUGHING = 15, ID_CONTINUOUS = 16, ID_IN_STEPS = 17, ID_STEP = 18,
 };
 
+// The last row of the mode's controls; the help's text starts below it, a row between.
+constexpr int LAST_CONTROL_ROW = 10;
+
 std::vector<ScreenControl> make_controls() {
   std::vector<ScreenControl> t;
   t.push_back(make_control("Done", ID_DONE, 0, -5, 1, 4, 0, 0));
@@ -73,10 +76,17 @@ std::vector<ScreenControl> make_controls() {
                            CF_RADIO | CF_CHECKED));
   t.push_back(make_control(".015625", ID_STEP, 6, -15, 1, FIELD_WIDTH, 0, 0));
   t.push_back(make_control("\vUse this diameter for the:", 0, 9, -31, 1, 27, 0, CF_NO_BOX));
-  t.push_back(make_control("Finishing tool", ID_FINISHING, 10, -31, 1, 15, 0, 0));
-  t.push_back(make_control("Roughing tool", ID_ROUGHING, 10, -15, 1, 14, 0, 0));
+  t.push_back(make_control("Finishing tool", ID_FINISHING, LAST_CONTROL_ROW, -31, 1, 15, 0, 0));
+  t.push_back(make_control("Roughing tool", ID_ROUGHING, LAST_CONTROL_ROW, -15, 1, 14, 0, 0));
   t.push_back(end_control());
   return t;
+}
+
+// The pixel row under the mode's controls, laid out for the window as it now is.
+int help_top_below_controls() {
+  ScreenControl below = make_control("", 1, LAST_CONTROL_ROW + 2, -31, 1, 1, 0, 0);
+  layout_control(&below);
+  return below.y;
 }
 
 ScreenControl* control(uint8_t id) {
@@ -524,10 +534,14 @@ int check_tool_diameters() {
   clear_tool_path();
   const uint16_t pick_mode = h.pick_mode;
   button_commands_set(left_command(), CMD_NONE, CMD_NONE);
+  // The help's text goes below the mode's controls, at every size of the window.
+  int (*const text_top_y)() = g_help.text_top_y;
+  g_help.text_top_y = help_top_below_controls;
   help_push(MSG_HELP_TOOL_DIAMETERS);
   help_show_top();
   push_control_table();
   run_mode();
+  g_help.text_top_y = text_top_y;
   erase_preview();
   clear_tool_path();
   close_command_panel();

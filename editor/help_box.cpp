@@ -1,5 +1,6 @@
 #include "editor/help_box.h"
 
+#include <algorithm>
 #include <string>
 
 #include "editor/view_state.h"
@@ -33,6 +34,14 @@ int background_fill() { return g_attributes.scheme[COLOUR_SLOT_BACKGROUND] | FIL
 // and the column left of the panel is the drawing's.
 int panel_fill_left() { return panel_left_pixel() + 1; }
 
+// The cell row of the help's first line in the face in use: the usual one, or the first wholly
+// below the controls a command keeps over it.
+int help_text_row() {
+  if (g_help.text_top_y == nullptr) return HELP_ROW;
+  const int cell_height = std::max(1, static_cast<int>(g_display.current.cell_height));
+  return std::max(HELP_ROW, (g_help.text_top_y() + cell_height - 1) / cell_height);
+}
+
 }  // namespace
 
 void help_push(int16_t n) {
@@ -63,7 +72,7 @@ void help_box_text(const char* text) {
   g_help.box_text = text != nullptr ? text : "";
   if (text != nullptr) {
     const int columns = g_display.current.last_column + 1;
-    draw_text_transparent(HELP_ROW, -(columns - HELP_COLUMNS_FROM_RIGHT + 1),
+    draw_text_transparent(help_text_row(), -(columns - HELP_COLUMNS_FROM_RIGHT + 1),
                           wrap_text_to_width(text, HELP_COLUMNS_FROM_RIGHT - 1).c_str());
   }
   pop_text_metrics();

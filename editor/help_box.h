@@ -14,6 +14,9 @@ struct HelpStack {
   int depth = 0;                               // 0..HELP_STACK_DEPTH: the entry shown
   bool box_shows = false;                      // the help box shows box_text (the panel's fill
   std::string box_text;                        // wipes it)
+  // While set, a command's controls stand in the panel's top: the client pixel row below them,
+  // for the window's present size, under which the help's text starts. Null: the usual row.
+  int (*text_top_y)() = nullptr;
 };
 extern HelpStack g_help;
 

@@ -24,6 +24,8 @@
 #include "ui/popups.h"
 #include "tests/support/listed_tool_number.h"
 #include "tests/editor/resize_at_wait.h"
+#include "platform/headless/cell_reader.h"
+#include "screen/main_form.h"
 
 namespace {
 
@@ -358,6 +360,45 @@ TEST_F(ToolDiameterMode, AClickAfterAResizeTakesThePanelControlWhereItNowStands)
   }
   back_to_first_size();
   expect_restored();
+}
+
+// The mode's help beside its controls, at every size the window takes from the least up: the
+// controls' captions and the help's first and last words each read whole in the panel, so
+// neither is drawn over the other.
+TEST_F(ToolDiameterMode, TheHelpStandsBelowTheControlsAtEveryWindowSize) {
+  const struct {
+    int width, height;
+  } sizes[] = {{FORM_MIN_CLIENT_WIDTH, FORM_MIN_CLIENT_HEIGHT}, {800, 600}, {1024, 768},
+               {1280, 1024}, {1920, 1200}};
+  const char* const texts[] = {"steps:", ".015625", "tinuous", "Finishing tool",
+                               "Click an", "finished."};
+  const int first_width = g_display.screen_width, first_height = g_display.screen_height;
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    reset_tool_diameter_mode();
+    start_typist_taking_resizes();
+    static std::vector<std::string> unread;
+    unread.clear();
+    typist_pause();
+    g_typist.steps.push_back([=] { headless_inject_resize(size.width, size.height); });
+    typist_pause();
+    g_typist.steps.push_back([&texts] {
+      const Surface& screen = *window_surface();
+      const FontFace& face = *interface_face(g_display.presets[FACE_ROLE_MENU].face_index);
+      const int left = g_view.side_panel_column > 0
+                           ? g_view.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width
+                           : screen.width / 2;
+      for (const char* text : texts)
+        if (!find_text_pixel(screen, face, text, left - face.cell_width, 0, screen.width,
+                             screen.height))
+          unread.push_back(text);
+    });
+    typist_key(VK_ESCAPE);
+    check_tool_diameters();
+    stop_taking_resizes();
+    EXPECT_TRUE(unread.empty()) << "not read whole: " << ::testing::PrintToString(unread);
+  }
+  headless_inject_resize(first_width, first_height);
 }
 
 }  // namespace
