@@ -78,7 +78,17 @@ EventCode act_on_button(int id) {
       break;
     case 61:
     case 62:
-    case 63: return stairs_designer(1 << (id - UTILITY_FIRST_STAIRS));
+    case 63: {
+      // The designer takes the whole screen: the page's memory box would stand over it wherever
+      // a redraw brings back the boxes left open (a resize while a value is typed), so it goes
+      // while the designer runs and comes back, laid out for the size then, on this page.
+      close_top_popup();
+      const EventCode outcome = stairs_designer(1 << (id - UTILITY_FIRST_STAIRS));
+      if (outcome != 0) return outcome;
+      show_memory_status();
+      ++g_form.redraw_level;
+      return 0;
+    }
     default: email_file(id); return 0;
   }
   ++g_form.redraw_level;

@@ -48,8 +48,8 @@ struct StairsStep {
   const char* name;
   const char* script;
   // The step ends with a value half typed: its entry line stands open on the form, drawn again
-  // by its own repaint at the new size; the form's rows are held to the cells there (a status box
-  // of the page the designer was opened from stands elsewhere on the screen).
+  // by its own repaint at the new size; the form's rows are held to the cells there, and no box
+  // of the page the designer was opened from stands over the designer.
   bool leaves_entry_open = false;
 };
 const StairsStep STAIRS_STEPS[] = {
@@ -277,7 +277,6 @@ TEST_F(StairsDesignerResized, IsLaidOutAsOpenedAtTheSizeAndEveryClickAndKeyActsT
             // The entry half typed stands on its field as the same entry typed at the size.
             EXPECT_EQ(stairs_form_rows(resized.normal[seen]), stairs_form_rows(opened.normal[k]))
                 << "the entry half typed, after the resize";
-            continue;
           }
           EXPECT_EQ(resized.normal[seen], opened.normal[k]) << "after " << STAIRS_STEPS[k].name;
           EXPECT_EQ(resized.menu[seen], opened.menu[k])
