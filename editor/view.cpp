@@ -46,6 +46,12 @@ bool pointer_drawn_in_area() {
 
 bool shell_redraw_requested() { return g_form.redraw_level != 0; }
 
+// The view window is laid out for the drawing area as it is now.
+void note_view_fitted_to_area() {
+  g_view.fitted_width = g_view.area_width;
+  g_view.fitted_height = static_cast<int16_t>(g_view.area_bottom - g_view.area_top);
+}
+
 }  // namespace
 
 void set_view_scale(float scale) {
@@ -136,12 +142,54 @@ void fit_scale() {
   set_view_scale(scale);
   v.view_right = v.view_left + v.area_width / scale;
   v.view_bottom = static_cast<float>(v.view_top - height / scale);
+  note_view_fitted_to_area();
 }
+
+ViewWindow current_view_window() {
+  const ViewState& v = g_view;
+  return {v.scale_x, v.view_left, v.view_bottom, v.view_right, v.view_top};
+}
+
+namespace {
+
+// The view fitted to the drawing area's size as it is now, from the view the user left (see
+// ResizeAnchor): that view's left and top stay, and at the size it was set for it comes back.
+void fit_view_to_area() {
+  ViewState& v = g_view;
+  ResizeAnchor& anchor = v.resize_anchor;
+  const ViewWindow now = current_view_window();
+  // A view other than the last fit made is the user's: the one to fit from now on.
+  if (!anchor.held || !(now == anchor.made)) {
+    if (v.fitted_width <= 0 || v.fitted_height <= 0) {
+      // The size it was laid out for is not known: fitted as it stands, and kept from here.
+      fit_scale();
+      anchor = {true, current_view_window(), v.fitted_width, v.fitted_height, current_view_window()};
+      return;
+    }
+    anchor = {true, now, v.fitted_width, v.fitted_height, now};
+  }
+  const int16_t height = static_cast<int16_t>(v.area_bottom - v.area_top);
+  v.view_left = anchor.view.left;
+  v.view_bottom = anchor.view.bottom;
+  v.view_right = anchor.view.right;
+  v.view_top = anchor.view.top;
+  if (v.area_width == anchor.width && height == anchor.height) {
+    // Back at the size the view was set for: that very view, not a fit of it, which may differ
+    // from it by a rounding.
+    set_view_scale(anchor.view.scale);
+    note_view_fitted_to_area();
+  } else {
+    fit_scale();
+  }
+  anchor.made = current_view_window();
+}
+
+}  // namespace
 
 void fit_scale_after_display_mode_change() {
   if (!g_form.view_fit_pending) return;
   g_form.view_fit_pending = false;
-  fit_scale();
+  fit_view_to_area();
 }
 
 void item_bounds(DrawingItem* item) {
@@ -190,6 +238,7 @@ void compute_extents() {
   }
   if (v.extent_min_x != EXTENT_EMPTY) return;
   set_view_scale(VIEW_START_SCALE);
+  note_view_fitted_to_area();
   const float half_w = v.area_width / VIEW_START_SCALE * 0.5f;
   const float half_h = (v.area_bottom - v.area_top) / VIEW_START_SCALE * 0.5f;
   v.extent_min_x = -half_w;
@@ -417,7 +466,8 @@ KeptView keep_view() {
   const ViewState& v = g_view;
   return {v.scale_x,      v.scale_y,      v.view_left,    v.view_bottom,
           v.view_right,   v.view_top,     v.pick_tolerance, v.extent_min_x,
-          v.extent_min_y, v.extent_max_x, v.extent_max_y};
+          v.extent_min_y, v.extent_max_x, v.extent_max_y,   v.fitted_width,
+          v.fitted_height};
 }
 
 void put_back_view(const KeptView& kept) {
@@ -433,4 +483,6 @@ void put_back_view(const KeptView& kept) {
   v.extent_min_y = kept.extent_min_y;
   v.extent_max_x = kept.extent_max_x;
   v.extent_max_y = kept.extent_max_y;
+  v.fitted_width = kept.fitted_width;
+  v.fitted_height = kept.fitted_height;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "editor/view_state.h"
 #include "geometry/drawing_item.h"
 #include "geometry/float2d.h"
 #include "screen/event_queue.h"
@@ -49,10 +50,14 @@ bool item_kind_shown(const DrawingItem* item);
 // The scale, pixels per unit along both axes, and the pick tolerance that follows it: every
 // scale the view takes (a view put back included) goes through here.
 void set_view_scale(float scale);
+// Fits the scale to the view window for the drawing area, keeping the window's left and top.
 void fit_scale();
-// The scale fitted again before a full redraw when the display mode changed, so that the view
-// fills a drawing area of another size. A repaint alone fits nothing: fitting again a view that
-// was fitted moves its scale and corners by a rounding, and with them where the next click lands.
+ViewWindow current_view_window();
+// The view fitted to the drawing area before a full redraw when the display mode changed, so
+// that it fills an area of another size: fitted from the view the user left, never from the last
+// fit, and at the size that view was set for it is that view again (ResizeAnchor). A repaint
+// alone fits nothing: fitting again a view that was fitted moves its scale and corners by a
+// rounding, and with them where the next click lands.
 void fit_scale_after_display_mode_change();
 // Moves the view window by (dx, dy) drawing units; the scale is left as it is.
 void move_view(float dx, float dy);
@@ -70,6 +75,7 @@ void pan_to_window(int on_zoom_window);
 struct KeptView {
   float scale_x, scale_y, left, bottom, right, top, pick_tolerance;
   float extent_min_x, extent_min_y, extent_max_x, extent_max_y;
+  int16_t fitted_width, fitted_height;
 };
 KeptView keep_view();
 void put_back_view(const KeptView& kept);

@@ -12,6 +12,26 @@
 // The scale a fresh program and an empty drawing show: pixels per world unit.
 constexpr float VIEW_START_SCALE = 100.0f;
 
+// What the user sees of the world: the scale and the view window it goes with.
+struct ViewWindow {
+  float scale = 0.0f;
+  float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
+  bool operator==(const ViewWindow&) const = default;
+};
+
+// What a new size of the drawing area fits the view from: the view as the user left it, the
+// area's size it was fitted to, and the view the last such fit made of it. While the view is
+// still the one made, the next size is fitted from the same view again, never from the last
+// fit: so a resize there and back, or any chain of sizes back to the first, shows that very
+// view again, with no rounding added up on the way.
+struct ResizeAnchor {
+  bool held = false;
+  ViewWindow view;
+  int16_t width = 0;   // the area's pixels across and rows down (area_bottom - area_top)
+  int16_t height = 0;
+  ViewWindow made;
+};
+
 struct ViewState {
   float scale_x = VIEW_START_SCALE;  // pixels per world unit along x
   float scale_y = VIEW_START_SCALE;  // the same along y; every setter writes both
@@ -48,6 +68,11 @@ struct ViewState {
   Surface back_buffer;      // "No flicker": the drawing area's off-screen bitmap; empty when off
   Canvas back_canvas;       // aimed at back_buffer
   float pick_tolerance = 0.06f;  // world units: the display mode's pick pixels / scale_x
+  // The drawing area's size (area_width, area_bottom - area_top) the view window was last fitted
+  // to; 0 while not known.
+  int16_t fitted_width = 0;
+  int16_t fitted_height = 0;
+  ResizeAnchor resize_anchor;
 };
 extern ViewState g_view;
 

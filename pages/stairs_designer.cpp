@@ -230,6 +230,7 @@ struct SetAsideDrawing {
   int16_t node_counter = 0;
   float scale_x = 0;  // the view it was seen in (one scale for both axes)
   float view_left = 0, view_bottom = 0, view_right = 0, view_top = 0;
+  int16_t fitted_width = 0, fitted_height = 0;  // the drawing area that view was fitted to
 };
 
 void set_drawing_aside(SetAsideDrawing* aside) {
@@ -246,6 +247,8 @@ void set_drawing_aside(SetAsideDrawing* aside) {
   aside->view_bottom = g_view.view_bottom;
   aside->view_right = g_view.view_right;
   aside->view_top = g_view.view_top;
+  aside->fitted_width = g_view.fitted_width;
+  aside->fitted_height = g_view.fitted_height;
   clear_current_list();
   g_lists.cursor_line = nullptr;
   g_lists.block_start = nullptr;
@@ -275,6 +278,8 @@ void put_drawing_back(const SetAsideDrawing& aside) {
   g_view.view_bottom = aside.view_bottom;
   g_view.view_right = aside.view_right;
   g_view.view_top = aside.view_top;
+  g_view.fitted_width = aside.fitted_width;
+  g_view.fitted_height = aside.fitted_height;
   if (g_windows.active_node != nullptr && g_windows.active_node == g_stairs.drawing_window)
     store_window_state();
 }

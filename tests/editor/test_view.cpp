@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor_fixture.h"
+#include "editor/page_redraw.h"
 #include "platform/headless.h"
 #include "platform/pump.h"
 #include "screen/tick_clock.h"
@@ -80,9 +81,9 @@ TEST_F(ViewTest, FitScaleKeepsTheAreasAspectAndFallsBackForAnEmptyWindow) {
   }
 }
 
-// The view is fitted again after a change of display mode whatever redraw comes before the page
-// draws (a paint of the window, a key's redraw), and never for such a redraw alone: fitting a
-// fitted view again moves it by a rounding, and the next click with it.
+// The view is fitted again after a change of display mode to another size whatever redraw comes
+// before the page draws (a paint of the window, a key's redraw), and never for such a redraw
+// alone: fitting a fitted view again moves it by a rounding, and the next click with it.
 TEST_F(ViewTest, TheViewIsFittedAgainForAChangeOfDisplayModeAndNotForARepaint) {
   enum class Before { NOTHING, PAINT, KEY_REDRAW };
   for (const bool mode_changed : {false, true}) {
@@ -90,15 +91,25 @@ TEST_F(ViewTest, TheViewIsFittedAgainForAChangeOfDisplayModeAndNotForARepaint) {
       set_view(2.5f, -40.0f, 30.0f);
       g_view.view_right = g_view.view_left + 10.0f;  // a window the area's fit would change
       g_view.view_bottom = g_view.view_top - 10.0f;
-      if (mode_changed) set_display_mode(g_interface.display_choice);
+      // Between two fixed sizes, the drawing area laid out for each as the program does.
+      if (mode_changed) {
+        set_display_mode(g_interface.display_choice == 1 ? 2 : 1);
+        layout_paint_boxes();
+      }
       const float kept = g_view.scale_x;
       if (before == Before::PAINT) form_paint();
       if (before == Before::KEY_REDRAW) ++g_form.redraw_level;
       fit_scale_after_display_mode_change();
       if (mode_changed) {
-        ViewState fitted = g_view;
+        // The window as it was, fitted to the area of the new size.
+        const ViewState fitted = g_view;
+        g_view.view_left = -40.0f;
+        g_view.view_top = 30.0f;
+        g_view.view_right = g_view.view_left + 10.0f;
+        g_view.view_bottom = g_view.view_top - 10.0f;
         fit_scale();
         EXPECT_EQ(fitted.scale_x, g_view.scale_x) << static_cast<int>(before);
+        EXPECT_EQ(fitted.view_right, g_view.view_right) << static_cast<int>(before);
         EXPECT_NE(fitted.scale_x, kept) << static_cast<int>(before);
       } else {
         EXPECT_EQ(g_view.scale_x, kept) << static_cast<int>(before);
