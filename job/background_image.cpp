@@ -254,6 +254,47 @@ int load_background_image() { return load_named_image(nullptr); }
 
 int load_background_image_turned(double degrees) { return load_named_image(&degrees); }
 
+int save_background_image_turned(double degrees, const std::string& target, ImageInfo* saved) {
+  ImageRecord& record = g_image_record;
+  // Only a fresh load of a BMP into a TIF is made so; a failure is left to the whole load and
+  // save that follow, which show it in their words.
+  if (!image_record_named(record) || record.status != IMAGE_NOT_LOADED) return 2;
+  const std::string named = record.path;
+  if (image_loader_of(named) != IMAGE_LOADER_BMP || image_loader_of(target) != IMAGE_LOADER_TIF) return 2;
+  const std::string path = find_image_file(named);
+  ImageInfo info;
+  int turned_width = 0, turned_height = 0;
+  if (path.empty() || image_bmp_info(path.c_str(), &info) != IMAGE_OK ||
+      !turned_image_size(degrees, info.width, info.height, &turned_width, &turned_height)) {
+    return 2;
+  }
+  // The resolution as a load finds it (a BMP's width resolution stands for both), and as a save
+  // of what it loaded states it.
+  double pixels_per_inch = record.user_pixels_per_inch;
+  if (!(pixels_per_inch > 0.0)) pixels_per_inch = static_cast<double>(dots_per_inch_from_metre(info.x_pixels_per_metre));
+  if (!(pixels_per_inch > 0.0) || pixels_per_inch > IMAGE_MOST_PIXELS_PER_INCH) {
+    const double typed = ask_pixels_per_inch();
+    pixels_per_inch = typed > 0.0 ? typed : IMAGE_DEFAULT_PIXELS_PER_INCH;
+    if (typed > 0.0) record.user_pixels_per_inch = static_cast<float>(typed);
+  }
+  record.pixels_per_inch = static_cast<float>(pixels_per_inch);
+  const double saved_per_inch = std::floor(record.pixels_per_inch + 0.5);
+  image_set_tif_resolution(saved_per_inch, saved_per_inch, 2);
+  g_image_library.error.clear();
+  const int result = image_turn_bmp_into_tif(degrees, path.c_str(), turned_width, turned_height, IMAGE_TURN_BACKGROUND,
+                                             target.c_str(), saved);
+  if (result != IMAGE_OK) {
+    // Nothing was written; the whole load and save find the same failure and show it.
+    image_set_tif_resolution(0.0, 0.0, 2);
+    g_image_library.error.clear();
+    return 2;
+  }
+  if (path != named) set_record_path(path);
+  // Saved, but the old file is not where its backup should be: where it is, is told.
+  if (!g_image_library.saved_but.empty()) job_show_message(g_image_library.saved_but.c_str());
+  return 0;
+}
+
 int reload_background_image() {
   ImageRecord& record = g_image_record;
   const int loader = image_loader_of(record.path);

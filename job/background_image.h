@@ -51,6 +51,14 @@ int load_background_image();
 // is read, never held whole. 0 loaded and turned, -1 failed (shown), 2 when the file cannot be
 // turned as it is read (nothing loaded: the caller loads it and turns it).
 int load_background_image_turned(double degrees);
+// Loads the named image turned by `degrees` as load_background_image_turned does and saves it at
+// `target` as save_image_file saves it there, the turn written to the file as it is made: neither
+// the picture nor its turned copy is held whole. Made so for a BMP whose rows can be read apart,
+// not loaded yet, saved as a TIF. 0 saved (*saved the file's information with the turned size;
+// the record keeps its resolution and holds no pixels), 2 when it is not made so or failed
+// (nothing shown and nothing written, though the resolution question may have been asked: the
+// caller loads, turns and saves as usual, and meets any failure there).
+int save_background_image_turned(double degrees, const std::string& target, ImageInfo* saved);
 // Reads the pixels from the file again, keeping the place; the file's resolution replaces the
 // user's when it has one. 0, or -1 when it failed (shown).
 int reload_background_image();

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/image_library.h"
@@ -136,10 +138,65 @@ int read_row_apart(ImageRowsApart* rows, int64_t y, uint8_t* to);
 // image_rotate from rows read apart into `to`, allocated at the turned size and depth.
 int rotate_rows_apart(double degrees, ImageRowsApart* source, ImagePixels* to);
 
+// The source of a turn: its shape.
+struct TurnSource {
+  int64_t width = 0;
+  int64_t height = 0;
+  int bits = 0;
+  bool grey = false;
+};
+
+// Where each row of the turned image samples the source, in 16.16 pixel units.
+struct TurnPlan {
+  double c = 1.0, s = 0.0;
+  double source_cx = 0.0, source_cy = 0.0, target_cx = 0.0, target_cy = 0.0;
+  int64_t step_x = 0, step_y = 0;  // along a target row
+};
+
+// A turn of rows read apart made one target row at a time, with image_rotate's bytes, so that
+// neither the picture nor its turned copy need be held whole. The target's rows are asked for
+// one after another, top first or bottom first, and each source row is read once: the band
+// holds as many source rows as one target row reads at most, row r in slot r % band. Where the
+// rows asked for walk the file against the order it stores its rows, each row missed brings a
+// run of the rows after it in the walk with one seek, and the band holds that run as well.
+struct RowsApartTurn {
+  ImageRowsApart* source = nullptr;
+  TurnSource shape;
+  TurnPlan plan;
+  int width = 0;                        // the target's pixels
+  int height = 0;                       // the target's rows
+  bool walks_down = true;               // the source rows read grow from one target row to the next
+  int64_t run = 1;                      // rows read at a miss
+  int64_t band = 1;                     // source rows held
+  std::vector<uint8_t> slots;           // band rows of the source's row bytes
+  std::vector<int64_t> held;            // the source row in each slot; -1 none
+  std::vector<const uint8_t*> window;   // the rows the current target row reads, first to last
+};
+// Rows read at each miss where the walk runs against the file: one seek for so many rows.
+constexpr int64_t TURN_RUN_AGAINST_FILE = 32;
+// Plans the turn by `degrees` of the source into a target of width x height whose rows are asked
+// for top first (`top_first`) or bottom first. IMAGE_OK, or the failure (recorded).
+int start_rows_apart_turn(double degrees, ImageRowsApart* source, int width, int height, bool top_first,
+                          RowsApartTurn* turn);
+// Whether asking for the target's rows top first reads the source in the order its file stores
+// them, so that each row follows the last without a seek.
+bool turn_reads_file_in_order_top_first(double degrees, const ImageRowsApart& source);
+// Writes target row y into `out` (width pixels), which holds what the target holds there and
+// keeps it where no source pixel lands. The rows are asked for in the order the turn started
+// with, each once. IMAGE_OK, or the read's failure.
+int make_turned_row(RowsApartTurn* turn, int y, uint8_t* out);
+
 // ---- The writers -------------------------------------------------------------------------------
 // Each writes the whole file through the save file; false when a write failed or the image
 // cannot be written in that kind (the reason recorded).
 bool write_bmp_file(SaveFile* file, const ImagePixels& image, const std::string& name);
 bool write_pcx_file(SaveFile* file, const ImagePixels& image, const std::string& name);
 bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string& name,
+                    double x_resolution, double y_resolution, int unit);
+// Row y of an image counted from the top, asked for top first, each once; nullptr when it could
+// not be made (the reason recorded).
+using ImageRowSource = std::function<const uint8_t*(int y)>;
+// write_tif_file of an image whose rows are not held: `image` gives the size, depth and palette,
+// `rows` the rows as the file takes them.
+bool write_tif_rows(SaveFile* file, const ImagePixels& image, const ImageRowSource& rows, const std::string& name,
                     double x_resolution, double y_resolution, int unit);

@@ -1,5 +1,6 @@
 // The raster-image library's images: allocating, sharing and copying them, the input the readers
 // take their bytes from, the calls by file name, and saving through a temporary file.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -347,10 +348,18 @@ namespace {
 
 using ImageWriter = bool (*)(SaveFile*, const ImagePixels&, const std::string&);
 
+int save_written(const char* path, const std::function<bool(SaveFile*)>& writer);
+
 int save_through_temp(const char* path, const ImageDescriptor& image,
                       const std::function<bool(SaveFile*, const ImagePixels&)>& writer) {
   const std::string name = base_name(path);
   if (image.image == nullptr) return image_failure(name, "no image to save", IMAGE_ERROR_BAD_IMAGE);
+  return save_written(path, [&](SaveFile* file) { return writer(file, *image.image); });
+}
+
+// The file written by `writer` through a temporary file that takes the name when complete.
+int save_written(const char* path, const std::function<bool(SaveFile*)>& writer) {
+  const std::string name = base_name(path);
   g_image_library.error.clear();
   g_image_library.saved_but.clear();
   std::string why;
@@ -358,7 +367,7 @@ int save_through_temp(const char* path, const ImageDescriptor& image,
   const SaveResult result = save_file_safely(
       path, [&](SaveFile* file) {
         try {
-          written = writer(file, *image.image);
+          written = writer(file);
         } catch (const std::bad_alloc&) {
           image_failure(name, "out of memory", IMAGE_ERROR_NO_MEMORY);
           written = false;
@@ -401,23 +410,80 @@ int image_set_tif_resolution(double x, double y, int unit) {
   return IMAGE_OK;
 }
 
-int image_save_tif(const char* path, const ImageDescriptor& image) {
-  const std::string name = base_name(path);
-  double x = g_image_library.tif_x_resolution;
-  double y = g_image_library.tif_y_resolution;
-  int unit = g_image_library.tif_resolution_unit;
-  // Without a resolution set for it, the file keeps the image's own.
-  if (!(x > 0.0) && image.image != nullptr) {
-    x = static_cast<double>(dots_per_inch_from_metre(image.image->x_pixels_per_metre));
-    y = static_cast<double>(dots_per_inch_from_metre(image.image->y_pixels_per_metre));
-    unit = 2;
+namespace {
+
+// The resolution the next TIF states: as set for it, else the image's own, in dots per inch.
+void take_tif_resolution(int64_t x_pixels_per_metre, int64_t y_pixels_per_metre, double* x, double* y, int* unit) {
+  *x = g_image_library.tif_x_resolution;
+  *y = g_image_library.tif_y_resolution;
+  *unit = g_image_library.tif_resolution_unit;
+  if (!(*x > 0.0)) {
+    *x = static_cast<double>(dots_per_inch_from_metre(x_pixels_per_metre));
+    *y = static_cast<double>(dots_per_inch_from_metre(y_pixels_per_metre));
+    *unit = 2;
   }
-  const int result = save_through_temp(path, image, [&](SaveFile* file, const ImagePixels& pixels) {
-    return write_tif_file(file, pixels, name, x, y, unit);
-  });
   g_image_library.tif_x_resolution = 0.0;
   g_image_library.tif_y_resolution = 0.0;
   g_image_library.tif_resolution_unit = 2;
+}
+
+}  // namespace
+
+int image_save_tif(const char* path, const ImageDescriptor& image) {
+  const std::string name = base_name(path);
+  double x = 0.0, y = 0.0;
+  int unit = 2;
+  // Without a resolution set for it, the file keeps the image's own.
+  take_tif_resolution(image.image != nullptr ? image.image->x_pixels_per_metre : 0,
+                      image.image != nullptr ? image.image->y_pixels_per_metre : 0, &x, &y, &unit);
+  return save_through_temp(path, image, [&](SaveFile* file, const ImagePixels& pixels) {
+    return write_tif_file(file, pixels, name, x, y, unit);
+  });
+}
+
+int image_turn_bmp_into_tif(double degrees, const char* path, int width, int height, int background,
+                            const char* tif_path, ImageInfo* saved) {
+  double x = 0.0, y = 0.0;
+  int unit = 2;
+  ImageInput input;
+  int result = open_image_file(path, &input);
+  ImageInfo info;
+  ImageRowsApart rows;
+  if (result == IMAGE_OK) result = image_input_verdict(&input, open_bmp_rows_apart(&input, &info, &rows));
+  // The turned image's shape, palette and grey flag, as image_alloc gives them: no pixels.
+  ImagePixels shape;
+  if (result == IMAGE_OK) result = check_image_size(input.name, width, height, info.bits);
+  if (result == IMAGE_OK) {
+    shape.width = width;
+    shape.height = height;
+    shape.bits = info.bits;
+    shape.row_bytes = image_row_bytes(width, info.bits);
+    take_tif_resolution(info.x_pixels_per_metre, info.y_pixels_per_metre, &x, &y, &unit);
+    // A row that could not be made is the failure, not the save that stopped at it.
+    int made = IMAGE_OK;
+    result = save_written(tif_path, [&](SaveFile* file) {
+      // The TIF takes its rows top first: the turn walks the file either way.
+      RowsApartTurn turn;
+      made = start_rows_apart_turn(degrees, &rows, width, height, true, &turn);
+      if (made != IMAGE_OK) return false;
+      std::vector<uint8_t> row(static_cast<size_t>(shape.row_bytes));
+      const auto turned_row = [&](int ty) -> const uint8_t* {
+        // Each row starts as the filled image holds it, so the pixels no source pixel lands on
+        // keep the background.
+        std::memset(row.data(), std::clamp(background, 0, 255), row.size());
+        made = image_input_verdict(&input, make_turned_row(&turn, ty, row.data()));
+        return made == IMAGE_OK ? row.data() : nullptr;
+      };
+      return write_tif_rows(file, shape, turned_row, base_name(tif_path), x, y, unit);
+    });
+    if (made != IMAGE_OK) result = made;
+  }
+  close_image_input(&input);
+  if (result == IMAGE_OK && saved != nullptr) {
+    *saved = info;
+    saved->width = width;
+    saved->height = height;
+  }
   return result;
 }
 

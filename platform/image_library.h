@@ -159,6 +159,15 @@ int image_rotate_quarter(int direction, const ImageDescriptor& source, ImageDesc
 constexpr int IMAGE_READ_WHOLE = 1;
 int image_rotate_bmp(double degrees, const char* path, int width, int height, int background,
                      ImageDescriptor* target);
+// The same turn saved as a TIF as it is made, as image_save_tif saves the image
+// image_rotate_bmp makes: neither the picture nor its turned copy is held whole, only the band of
+// the picture's rows one row of the turn reads (and a run of rows read ahead where the file
+// stores its rows bottom first) and a row of the turn. The resolution is the one set for the
+// next TIF, else the file's. *saved gets the file's information with the turned size.
+// IMAGE_READ_WHOLE when the file's rows cannot be read apart (no file written, nothing recorded);
+// a failure to read or save leaves the file at tif_path as it was.
+int image_turn_bmp_into_tif(double degrees, const char* path, int width, int height, int background,
+                            const char* tif_path, ImageInfo* saved);
 
 // ---- In-place operations of the Image menu -----------------------------------------------------
 constexpr int IMAGE_OP_FLIP_TOP_BOTTOM = 31;

@@ -24,14 +24,6 @@ inline void put_bit(uint8_t* row, int x, int bit) {
 // Fixed point with 16 fraction bits for the sampling positions.
 constexpr int64_t FIXED_ONE = 1 << 16;
 
-// The source of a turn: its shape, and its rows as the turn reads them.
-struct TurnSource {
-  int64_t width = 0;
-  int64_t height = 0;
-  int bits = 0;
-  bool grey = false;
-};
-
 // Samples `channels` bytes at (sx, sy) in 16.16 pixel units (pixel centres at whole values),
 // between the four neighbours, clamped at the borders.
 template <class Rows>
@@ -51,22 +43,15 @@ inline void sample_between(const TurnSource& from, const Rows& rows, int channel
   }
 }
 
-// Where each row of the turned image samples the source, in 16.16 pixel units.
-struct TurnPlan {
-  double c = 1.0, s = 0.0;
-  double source_cx = 0.0, source_cy = 0.0, target_cx = 0.0, target_cy = 0.0;
-  int64_t step_x = 0, step_y = 0;  // along a target row
-};
-
-TurnPlan plan_turn(double degrees, const TurnSource& from, const ImagePixels& to) {
+TurnPlan plan_turn(double degrees, const TurnSource& from, int64_t to_width, int64_t to_height) {
   TurnPlan p;
   const double angle = std::remainder(degrees, 360.0) * std::numbers::pi / 180.0;
   p.c = std::cos(angle);
   p.s = std::sin(angle);
   p.source_cx = from.width / 2.0;
   p.source_cy = from.height / 2.0;
-  p.target_cx = to.width / 2.0;
-  p.target_cy = to.height / 2.0;
+  p.target_cx = to_width / 2.0;
+  p.target_cy = to_height / 2.0;
   p.step_x = std::llround(p.c * FIXED_ONE);
   p.step_y = std::llround(p.s * FIXED_ONE);
   return p;
@@ -89,15 +74,15 @@ void rows_read_by(const TurnPlan& p, const TurnSource& from, int y, int64_t to_w
   *last = std::clamp<int64_t>((std::max(sy, end_y) >> 16) + 1, 0, from.height - 1);
 }
 
-// Writes target row y from the source rows the getter gives (row y counted from the top).
+// Writes target row y (counted from the top, `width` pixels) into `out` from the source rows the
+// getter gives.
 template <class Rows>
-void turn_row(const TurnPlan& p, const TurnSource& from, const Rows& rows, int y, ImagePixels* to) {
+void turn_row(const TurnPlan& p, const TurnSource& from, const Rows& rows, int y, int width, uint8_t* out) {
   const bool between = from.bits == 24 || from.grey;
   const int channels = from.bits == 24 ? 3 : 1;
   int64_t sx = 0, sy = 0;
   start_of_row(p, y, &sx, &sy);
-  uint8_t* out = image_row(*to, y);
-  for (int x = 0; x < to->width; ++x, sx += p.step_x, sy += p.step_y) {
+  for (int x = 0; x < width; ++x, sx += p.step_x, sy += p.step_y) {
     // Pixels whose centre maps outside the source keep what the target held.
     if (sx < -FIXED_ONE / 2 || sy < -FIXED_ONE / 2 || sx >= (from.width - 1) * FIXED_ONE + FIXED_ONE / 2 ||
         sy >= (from.height - 1) * FIXED_ONE + FIXED_ONE / 2) {
@@ -114,6 +99,29 @@ void turn_row(const TurnPlan& p, const TurnSource& from, const Rows& rows, int y
   }
 }
 
+// Brings source row r into its slot of the band, with the rest of its run where the walk runs
+// against the file: the run's rows are read in the file's order, so that only its first seeks.
+int bring_row(RowsApartTurn* t, int64_t r) {
+  const int64_t last_row = t->shape.height - 1;
+  const int64_t from = t->walks_down ? r : std::max<int64_t>(r - t->run + 1, 0);
+  const int64_t to = t->walks_down ? std::min(r + t->run - 1, last_row) : r;
+  const size_t row_bytes = static_cast<size_t>(t->source->row_bytes);
+  // The file stores rows top first or bottom first.
+  const bool ascending = t->source->top_down;
+  for (int64_t i = 0; i <= to - from; ++i) {
+    const int64_t row = ascending ? from + i : to - i;
+    const size_t slot = static_cast<size_t>(row % t->band);
+    if (t->held[slot] == row) continue;
+    const int read = read_row_apart(t->source, row, t->slots.data() + slot * row_bytes);
+    if (read != IMAGE_OK) {
+      t->held[slot] = -1;
+      return read;
+    }
+    t->held[slot] = row;
+  }
+  return IMAGE_OK;
+}
+
 }  // namespace
 
 int image_rotate(double degrees, const ImageDescriptor& source, ImageDescriptor* target) {
@@ -124,47 +132,74 @@ int image_rotate(double degrees, const ImageDescriptor& source, ImageDescriptor*
   }
   if (!std::isfinite(degrees)) return bad_image("the angle is not a number");
   const TurnSource shape{from->width, from->height, from->bits, from->grey};
-  const TurnPlan plan = plan_turn(degrees, shape, *to);
+  const TurnPlan plan = plan_turn(degrees, shape, to->width, to->height);
   const auto rows = [from](int64_t y) { return image_row(*from, y); };
-  for (int y = 0; y < to->height; ++y) turn_row(plan, shape, rows, y, to);
+  for (int y = 0; y < to->height; ++y) turn_row(plan, shape, rows, y, to->width, image_row(*to, y));
+  return IMAGE_OK;
+}
+
+bool turn_reads_file_in_order_top_first(double degrees, const ImageRowsApart& source) {
+  // The source rows grow down the target where the turn's cosine is not negative.
+  const double angle = std::remainder(degrees, 360.0) * std::numbers::pi / 180.0;
+  return source.top_down == (std::cos(angle) >= 0.0);
+}
+
+int start_rows_apart_turn(double degrees, ImageRowsApart* source, int width, int height, bool top_first,
+                          RowsApartTurn* turn) {
+  if (!std::isfinite(degrees)) return bad_image("the angle is not a number");
+  RowsApartTurn& t = *turn;
+  t.source = source;
+  t.shape = TurnSource{source->width, source->height, source->bits, false};
+  t.plan = plan_turn(degrees, t.shape, width, height);
+  t.width = width;
+  t.height = height;
+  t.walks_down = top_first == (t.plan.c >= 0.0);
+  t.run = top_first == turn_reads_file_in_order_top_first(degrees, *source) ? 1 : TURN_RUN_AGAINST_FILE;
+  int64_t most = 1;
+  for (int y = 0; y < height; ++y) {
+    int64_t first = 0, last = 0;
+    rows_read_by(t.plan, t.shape, y, width, &first, &last);
+    most = std::max(most, last - first + 1);
+  }
+  // The rows in use at once: those of one target row and the run read at its last miss.
+  t.band = std::min(most + t.run - 1, source->height);
+  t.slots.assign(static_cast<size_t>(t.band) * static_cast<size_t>(source->row_bytes), 0);
+  t.held.assign(static_cast<size_t>(t.band), -1);
+  t.window.assign(static_cast<size_t>(most), nullptr);
+  return IMAGE_OK;
+}
+
+int make_turned_row(RowsApartTurn* turn, int y, uint8_t* out) {
+  RowsApartTurn& t = *turn;
+  int64_t first = 0, last = 0;
+  rows_read_by(t.plan, t.shape, y, t.width, &first, &last);
+  const size_t row_bytes = static_cast<size_t>(t.source->row_bytes);
+  // A row missed brings the run after it in the walk, so the rows go in the walk's order.
+  for (int64_t i = 0; i <= last - first; ++i) {
+    const int64_t r = t.walks_down ? first + i : last - i;
+    const size_t slot = static_cast<size_t>(r % t.band);
+    if (t.held[slot] != r) {
+      const int read = bring_row(&t, r);
+      if (read != IMAGE_OK) return read;
+    }
+    t.window[static_cast<size_t>(r - first)] = t.slots.data() + slot * row_bytes;
+  }
+  const auto rows = [&t, first](int64_t r) { return t.window[static_cast<size_t>(r - first)]; };
+  turn_row(t.plan, t.shape, rows, y, t.width, out);
   return IMAGE_OK;
 }
 
 int rotate_rows_apart(double degrees, ImageRowsApart* source, ImagePixels* to) {
-  if (!std::isfinite(degrees)) return bad_image("the angle is not a number");
-  const TurnSource shape{source->width, source->height, source->bits, false};
-  const TurnPlan plan = plan_turn(degrees, shape, *to);
-  // The band holds as many rows as one target row reads at most; each source row keeps the slot
-  // of its number modulo the band, so the rows one target row reads never share a slot.
-  int64_t band = 1;
-  for (int y = 0; y < to->height; ++y) {
-    int64_t first = 0, last = 0;
-    rows_read_by(plan, shape, y, to->width, &first, &last);
-    band = std::max(band, last - first + 1);
-  }
-  const size_t row_bytes = static_cast<size_t>(source->row_bytes);
-  std::vector<uint8_t> slots(static_cast<size_t>(band) * row_bytes);
-  std::vector<int64_t> held(static_cast<size_t>(band), -1);  // the source row in each slot
-  std::vector<const uint8_t*> window(static_cast<size_t>(band));
   // Target rows go in the order that walks the source in the order its file stores its rows, so
   // that each source row is read once, the band sliding through the file.
-  const bool top_first = source->top_down == (plan.c >= 0.0);
+  const bool top_first = std::isfinite(degrees) && turn_reads_file_in_order_top_first(degrees, *source);
+  RowsApartTurn turn;
+  const int started = start_rows_apart_turn(degrees, source, to->width, to->height, top_first, &turn);
+  if (started != IMAGE_OK) return started;
   for (int i = 0; i < to->height; ++i) {
     const int y = top_first ? i : to->height - 1 - i;
-    int64_t first = 0, last = 0;
-    rows_read_by(plan, shape, y, to->width, &first, &last);
-    for (int64_t r = first; r <= last; ++r) {
-      const size_t slot = static_cast<size_t>(r % band);
-      uint8_t* row = slots.data() + slot * row_bytes;
-      if (held[slot] != r) {
-        const int read = read_row_apart(source, r, row);
-        if (read != IMAGE_OK) return read;
-        held[slot] = r;
-      }
-      window[static_cast<size_t>(r - first)] = row;
-    }
-    const auto rows = [&window, first](int64_t r) { return window[static_cast<size_t>(r - first)]; };
-    turn_row(plan, shape, rows, y, to);
+    const int made = make_turned_row(&turn, y, image_row(*to, y));
+    if (made != IMAGE_OK) return made;
   }
   return IMAGE_OK;
 }

@@ -656,6 +656,12 @@ int read_tif_resolution(ImageInput* input, double* x, double* y, int* unit) {
 
 bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string& name, double x_resolution,
                     double y_resolution, int unit) {
+  return write_tif_rows(file, image, [&image](int y) { return image_row(image, y); }, name, x_resolution,
+                        y_resolution, unit);
+}
+
+bool write_tif_rows(SaveFile* file, const ImagePixels& image, const ImageRowSource& rows, const std::string& name,
+                    double x_resolution, double y_resolution, int unit) {
   TifWrite w;
   if (!load_tiff_calls()) {
     image_failure(name, "TIF files cannot be written: the TIFF library is missing",
@@ -685,8 +691,13 @@ bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string&
   }
   bool ok = set_tif_fields(tif, image, x_resolution, y_resolution, unit);
   std::vector<uint8_t> row(static_cast<size_t>(image.row_bytes));
+  bool rows_given = true;
   for (int y = 0; ok && y < image.height; ++y) {
-    const uint8_t* from = image_row(image, y);
+    const uint8_t* from = rows(y);
+    if (from == nullptr) {
+      rows_given = ok = false;
+      break;
+    }
     if (image.bits == 24) {
       for (int x = 0; x < image.width; ++x) {
         row[3 * x] = from[3 * x + 2];
@@ -702,6 +713,8 @@ bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string&
   g_tiff.TIFFClose(tif);
   // A failed write is the save's to name, with the system's reason.
   if (file->failed) return false;
+  // A row that could not be made was refused where it failed, with its reason.
+  if (!rows_given) return false;
   if (!ok) {
     image_failure(name, w.reason.empty() ? "cannot be made" : w.reason, IMAGE_ERROR_WRITE);
     return false;

@@ -137,6 +137,16 @@ int run_image_tool(int argc, char** argv) {
     if (allowed != SAVE_OK) return tell_output_saved("brenvik-image", g_run.out, allowed, problem);
   }
   std::snprintf(g_image_record.path, IMAGE_PATH_SIZE, "%s", in.c_str());
+  // A turn that is the only step is written to its file as it is made, where the files allow:
+  // neither the picture nor its turned copy is then held whole.
+  if (steps.size() == 1 && steps[0].name == "--rotate" && !g_run.out.empty()) {
+    ImageInfo saved;
+    if (save_background_image_turned(steps[0].value, g_run.out, &saved) == 0) {
+      std::fprintf(run_report_stream(), "%d %d %d %g\n", saved.width, saved.height, saved.bits,
+                   g_image_record.pixels_per_inch);
+      return g_image_library.saved_but.empty() ? EXIT_STATUS_DONE : save_exit_status(SAVE_OLD_KEPT_ELSEWHERE);
+    }
+  }
   // A first turn is made as the picture is read, where its file allows, so that the picture is
   // never held whole beside its turned copy.
   size_t first_step = 0;

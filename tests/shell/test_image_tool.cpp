@@ -2,6 +2,7 @@
 // it, the result judged by ImageMagick; the failures end with their message and a non-zero exit.
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,7 +247,8 @@ TEST_F(ImageToolTest, ATurnMadeAsThePictureIsReadSavesWhatATurnAfterLoadingSaves
 
 // A BMP of 24-bit rows is turned as it is read: the turn holds its turned copy and a band of
 // the picture, hardly more than a run that loads the picture whole and saves it as it is; held
-// whole beside its copy, the picture took a whole copy's worth more.
+// whole beside its copy, the picture took a whole copy's worth more. Saved as a TIF, the turn is
+// written as it is made: no turned copy is held either, far less than the whole load's run.
 TEST_F(ImageToolTest, TurningALargeBmpHoldsOnlyABandOfIt) {
   // Written a row at a time: a child forked from a test holding the picture would count it in
   // its peak until it runs the tool.
@@ -266,12 +268,69 @@ TEST_F(ImageToolTest, TurningALargeBmpHoldsOnlyABandOfIt) {
   }
   const double image_mb = 3000 * 2000 * 3.0 / (1 << 20);
   const ToolPeak loaded = run_tool_peak({"--ppi", "100", path("large.bmp"), path("loaded.tif")});
-  const ToolPeak turned = run_tool_peak({"--ppi", "100", "--rotate", "3", path("large.bmp"), path("turned.tif")});
+  const ToolPeak turned = run_tool_peak({"--ppi", "100", "--rotate", "3", path("large.bmp"), path("turned.bmp")});
+  const ToolPeak saved = run_tool_peak({"--ppi", "100", "--rotate", "3", path("large.bmp"), path("turned.tif")});
   ASSERT_EQ(loaded.exit_status, 0);
   ASSERT_EQ(turned.exit_status, 0);
+  ASSERT_EQ(saved.exit_status, 0);
   // The turned copy is 1.11 pictures' worth at 3 degrees.
   EXPECT_LT(turned.peak_mb - loaded.peak_mb, 0.5 * image_mb)
       << "peak " << turned.peak_mb << " MB, the picture loaded and saved " << loaded.peak_mb << " MB";
+  EXPECT_LT(saved.peak_mb, loaded.peak_mb - 0.75 * image_mb)
+      << "peak " << saved.peak_mb << " MB, the picture loaded and saved " << loaded.peak_mb << " MB";
+}
+
+// A turn that is the only step, from a BMP of 24-bit rows into a TIF, is written to the file as
+// it is made: the line printed, the exit status, the file saved and the old file kept as its
+// backup are those of the same turn made after a whole load (two negatives first), whatever
+// resolution the file states or the user answers; a damaged file fails as the whole load fails
+// it, and the file there before stays as it was.
+TEST_F(ImageToolTest, ATurnSavedAsItIsMadeSavesWhatAWholeTurnSaves) {
+  constexpr size_t BMP_X_RESOLUTION_AT = 38, BMP_Y_RESOLUTION_AT = 42;
+  const ImageBytes colour = bmp_bytes(31, 18, 24, 0);
+  const ImageBytes unknown = with_u32(with_u32(colour, BMP_X_RESOLUTION_AT, 0), BMP_Y_RESOLUTION_AT, 0);
+  const struct {
+    const char* name;
+    ImageBytes bytes;
+    const char* options;
+    bool old_file;  // a file at the output's name beforehand
+  } cases[] = {
+      {"its own resolution", colour, "", false},
+      {"300 by 72 dots an inch", with_u32(with_u32(colour, BMP_X_RESOLUTION_AT, 11811), BMP_Y_RESOLUTION_AT, 2835),
+       "", true},
+      {"top down", with_u32(colour, BMP_HEIGHT_AT, static_cast<uint32_t>(-18)), "", false},
+      {"no resolution, none answered", unknown, "", false},
+      {"no resolution, 250 answered", unknown, "--ppi 250", true},
+      {"cut short in its pixels", cut_to(colour, colour.size() - 40), "", true},
+      {"pixels past its end", with_u32(colour, BMP_OFFSET_AT, static_cast<uint32_t>(colour.size())), "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in_file = path("in.bmp");
+    write_file_bytes(in_file, std::string(c.bytes.begin(), c.bytes.end()));
+    ToolResult results[2];
+    std::map<std::string, std::string> files[2];  // the output's folder afterwards: name, bytes
+    for (const int whole : {0, 1}) {
+      const std::string folder = path(whole ? "whole" : "made");
+      std::filesystem::create_directory(folder);
+      const std::string out = folder + "/out.tif";
+      if (c.old_file) write_file_bytes(out, "the file there before");
+      results[whole] = run_tool(std::string(whole ? "--op 61 --op 61 " : "") + c.options + " --rotate 3 " +
+                                quoted(in_file) + " " + quoted(out));
+      // A message names the output, in its own folder.
+      for (size_t at = 0; (at = results[whole].output.find(folder, at)) != std::string::npos;)
+        results[whole].output.replace(at, folder.size(), "OUT");
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[whole][entry.path().filename().string()] = read_file_bytes(entry.path().string());
+      std::filesystem::remove_all(folder);
+    }
+    EXPECT_EQ(results[0].exit_status, results[1].exit_status) << results[0].output;
+    EXPECT_EQ(results[0].output, results[1].output);
+    EXPECT_EQ(files[0].size(), files[1].size());
+    for (const auto& [name, bytes] : files[1]) {
+      EXPECT_TRUE(files[0].count(name) == 1 && files[0][name] == bytes) << name;
+    }
+  }
 }
 
 }  // namespace
