@@ -16,8 +16,8 @@
 // touched before their growing buffers were kept in pieces, and the 100,000-item job at most the
 // pages given below (an NC run that holds no copy of every item at once).
 // The picture turn and the plate job's print on the plain heap each touch at most the pages
-// given below (a picture turned as it is read, a band of its rows at a time, never held whole
-// beside its turned copy; a print that makes no band memory it does not read).
+// given below (a picture turned as it is read, a band of its rows at a time, and saved as it is
+// turned, neither held whole; a print that makes no band memory it does not read).
 // BENCH_LOAD=N runs it beside N busy processes on its own core (bench_load.h); BENCH_TOOLS=WORDS
 // runs only the tools whose label or verdict name holds one of the comma-separated words (for a
 // run at load that would take too long whole), judging the goals of those alone. Exits 2 when a goal is
@@ -74,7 +74,8 @@ constexpr double ITEMS_PLAIN_PAGES_GOAL = 26000.0;
 constexpr double GOAL_CPU_RATIO = 1.2;
 // The pages the picture turn and the plate job's print may touch on the plain heap (15,755 and
 // 3,614 when this goal was set; the turn 10,016 while it read the whole picture before turning
-// it, 5,610 now that it reads a band of it at a time; the print 2,840 while it painted a strip
+// it, 5,610 while it read a band of it at a time and held its turned copy whole, 730 now that
+// the copy goes to the file a row at a time as it is made; the print 2,840 while it painted a strip
 // of the page's width for each row of bands, 1,737 while it painted a band at a time, 891 now
 // that it paints and packs a band 128 rows at a time).
 constexpr double PICTURE_PLAIN_PAGES_GOAL = 7000.0;
