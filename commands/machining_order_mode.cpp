@@ -13,6 +13,7 @@
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/drawing_commands.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -227,9 +228,7 @@ bool act_on_control(OrderMode& m, int id) {
     case ORDER_ID_ZOOM_IN: repeat_zoom_while_held(KEY_PGUP, nullptr); return true;
     case ORDER_ID_ZOOM_OUT: repeat_zoom_while_held(KEY_PGDN, nullptr); return true;
     case ORDER_ID_TO_DRAWING: zoom_to_drawing(); return true;
-    case ORDER_ID_PAN:
-      while (g_pointer.button_bits != 0 && g_form.redraw_level == 0) pan_by_drag();
-      return true;
+    case ORDER_ID_PAN: pan_under_command([&m] { show_mode(m); }); return true;
     default: return true;
   }
 }

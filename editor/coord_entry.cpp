@@ -15,6 +15,7 @@
 #include "editor/draw_style.h"
 #include "editor/drawing_page_state.h"
 #include "editor/edit_session.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -388,10 +389,14 @@ int entry_control(CoordEntry* e, int id, bool* accept) {
     case ENTRY_STRIP_IN: repeat_zoom_while_held(KEY_PGUP, g_coord.preview.redraw_hook); return 0;
     case ENTRY_STRIP_OUT: repeat_zoom_while_held(KEY_PGDN, g_coord.preview.redraw_hook); return 0;
     case ENTRY_STRIP_PAN:
-      while (g_pointer.button_bits != 0 && g_form.redraw_level == 0) {
-        pan_by_drag();
-        call_preview_hook();
-      }
+      pan_under_command(
+          [e] {
+            show_reference_point(e);
+            draw_entry_text(e->text);
+            draw_controls(g_coord.preview.controls, 0);
+            call_preview_hook();
+          },
+          call_preview_hook);
       return 0;
     case ENTRY_STRIP_LAYER_FIELD: {
       bool hit = false;

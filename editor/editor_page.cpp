@@ -31,6 +31,7 @@
 #include "records/preferences.h"
 #include "screen/boxes.h"
 #include "platform/pump.h"
+#include "screen/caret.h"
 #include "screen/display_mode.h"
 #include "screen/interface_settings.h"
 #include "screen/main_form.h"
@@ -450,6 +451,21 @@ void redraw_page_under_command() {
   take_pending_resize();
   g_form.redraw_level = 0;
   draw_drawing_page_under();
+}
+
+void pan_under_command(const std::function<void()>& overlay,
+                       const std::function<void()>& after_each) {
+  const PageTexts texts = page_texts_standing();
+  pan_while_held(
+      [&] {
+        // The caret puts back what lay under it before the page is drawn over it, as a resize
+        // has it: else its next blink would put the old pixels back on the new page.
+        hide_caret();
+        redraw_page_under_command();
+        show_page_texts(texts);
+        if (overlay) overlay();
+      },
+      after_each);
 }
 
 void show_zoom_panel() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "editor/page_menus.h"
 #include "geometry/float2d.h"
@@ -26,6 +27,12 @@ void draw_drawing_page_under();
 // loop then draws what it shows itself (its prompt, preview, dragged node) and goes on with the
 // input read next.
 void redraw_page_under_command();
+// The drag pan of a command's strip or panel until its button is let go, `after_each` after
+// every step: a repaint or resize read during it draws the page anew for the window's size
+// under the command, the prompt and help the command showed, then its own `overlay` (strip,
+// panel, entry, preview), and the pan goes on.
+void pan_under_command(const std::function<void()>& overlay,
+                       const std::function<void()>& after_each = {});
 // Deletes every text item with an empty text from the drawing list.
 void purge_empty_texts();
 // For the Engraving list: a blank text item at the end of the drawing list.

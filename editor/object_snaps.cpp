@@ -10,6 +10,7 @@
 #include "editor/coord_entry.h"
 #include "editor/drawing_page_state.h"
 #include "editor/edit_session.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -474,10 +475,12 @@ int classify_pick_click() {
         repeat_zoom_while_held(KEY_PGDN, g_point_picking.pick_redraw_hook);
         break;
       case ZOOM_STRIP_PAN:
-        while (g_pointer.button_bits != 0 && g_form.redraw_level == 0) {
-          pan_by_drag();
-          call_redraw_hook();
-        }
+        pan_under_command(
+            [] {
+              show_zoom_strip();
+              call_redraw_hook();
+            },
+            call_redraw_hook);
         break;
       default: break;
     }

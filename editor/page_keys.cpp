@@ -332,8 +332,7 @@ PagePass control_clicked() {
     case STRIP_REDRAW: raise_redraw_level(); return PagePass::FULL;
     case STRIP_PAN:
       // A repaint read during the pan draws the page anew and the pan goes on.
-      while (g_pointer.button_bits != 0 && g_form.redraw_level == 0)
-        pan_by_drag(redraw_page_under_command);
+      pan_while_held(redraw_page_under_command);
       return PagePass::SHORT;
     case STRIP_TOOL_START: {
       close_item_panel();

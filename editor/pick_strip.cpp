@@ -4,6 +4,7 @@
 
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -38,10 +39,6 @@ std::vector<ScreenControl>& strip() {
     table.push_back(end_control());
   }
   return table;
-}
-
-void pan_while_held() {
-  while (g_pointer.button_bits != 0 && g_form.redraw_level == 0) pan_by_drag();
 }
 
 int item_picker_loop(const ItemPicker& p) {
@@ -106,7 +103,7 @@ int read_pick_strip_event(EventCode code) {
     case STRIP_TO_DRAWING: zoom_to_drawing(); return STRIP_EVENT_HANDLED;
     case STRIP_IN: repeat_zoom_while_held(KEY_PGUP, nullptr); return STRIP_EVENT_HANDLED;
     case STRIP_OUT: repeat_zoom_while_held(KEY_PGDN, nullptr); return STRIP_EVENT_HANDLED;
-    case STRIP_PAN_PICTURE: pan_while_held(); return STRIP_EVENT_HANDLED;
+    case STRIP_PAN_PICTURE: pan_under_command(draw_pick_strip); return STRIP_EVENT_HANDLED;
     default: return STRIP_EVENT_CANCEL;  // "Done"
   }
 }

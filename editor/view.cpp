@@ -362,7 +362,17 @@ void zoom_to_drawing() {
   update_cursor_point();
 }
 
-void pan_by_drag(void (*draw_anew)()) {
+namespace {
+
+// The buttons of the release codes, from the left button's (EVENT_LEFT_UP) on.
+constexpr uint8_t RELEASE_BUTTONS[] = {WINDOW_BUTTON_LEFT, WINDOW_BUTTON_MIDDLE,
+                                       WINDOW_BUTTON_RIGHT};
+
+}  // namespace
+
+void pan_by_drag(const std::function<void()>& draw_anew) {
+  const uint8_t held = g_pointer.button_bits;
+  uint8_t released_read = 0;
   int sum_x = 0;
   int sum_y = 0;
   set_pointer_shape(POINTER_PAN);
@@ -370,7 +380,7 @@ void pan_by_drag(void (*draw_anew)()) {
   g_pointer.relative_mode = POINTER_RELATIVE_ON;
   while (g_pointer.button_bits != 0) {
     if (shell_redraw_requested()) {
-      if (draw_anew == nullptr) {
+      if (!draw_anew) {
         g_pointer.button_bits = 0;
         break;
       }
@@ -381,6 +391,8 @@ void pan_by_drag(void (*draw_anew)()) {
     // A key typed during the pan is for what comes after it: it stays pending, in its order.
     const EventCode code = wait_input_code_past_keys();
     if (code == EVENT_QUIT) break;
+    if (code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP)
+      released_read |= RELEASE_BUTTONS[code - EVENT_LEFT_UP];
     if (code != EVENT_POINTER_MOVE) continue;
     int dx = 0;
     int dy = 0;
@@ -404,6 +416,24 @@ void pan_by_drag(void (*draw_anew)()) {
     }
   }
   g_pointer.relative_mode = POINTER_RELATIVE_OFF;
+  // A button let go in the pump of the motion read last went up unread: its release is still
+  // pending, and the next reader would take it for the end of a click of its own.
+  for (const uint8_t button : RELEASE_BUTTONS) {
+    if ((held & button) != 0 && (g_pointer.button_bits & button) == 0 &&
+        (released_read & button) == 0)
+      take_pending_release(button);
+  }
+}
+
+void pan_while_held(const std::function<void()>& draw_anew,
+                    const std::function<void()>& after_each) {
+  // A repaint is drawn inside the step and the pan goes on: only the release ends it.
+  while (g_pointer.button_bits != 0) {
+    pan_by_drag(draw_anew);
+    if (after_each) after_each();
+  }
+  // One that came with the release is the pan's too: drawn as during it.
+  if (shell_redraw_requested() && draw_anew) draw_anew();
 }
 
 void repeat_zoom_while_held(EventCode code, void (*after_each)()) {

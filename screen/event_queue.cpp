@@ -469,6 +469,23 @@ bool take_pending_code(EventCode code) {
   return remove_pending_codes([code](int at) { return g_events.ring[at] == code; }, 1) > 0;
 }
 
+bool take_pending_release(int button) {
+  const EventCode release = button == WINDOW_BUTTON_LEFT     ? EVENT_LEFT_UP
+                            : button == WINDOW_BUTTON_MIDDLE ? EVENT_MIDDLE_UP
+                            : button == WINDOW_BUTTON_RIGHT  ? EVENT_RIGHT_UP
+                                                             : 0;
+  if (release == 0) return false;
+  return remove_pending_codes(
+             [release](int at) {
+               if (g_events.ring[at] != release) return false;
+               // Taken as a reader takes it: the hand's left click it ends is released.
+               if (g_events.ring_hand[at] && release == EVENT_LEFT_UP)
+                 g_events.last_click.released = true;
+               return true;
+             },
+             1) > 0;
+}
+
 bool input_code_pending(EventCode code) {
   for (int at = g_events.read_index; at != g_events.write_index; at = next_index(at)) {
     if (g_events.ring[at] == code) return true;

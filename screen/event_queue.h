@@ -353,6 +353,10 @@ void discard_motion_and_ticks();
 bool take_pending_code(EventCode code);
 // True when the code is anywhere in the ring.
 bool input_code_pending(EventCode code);
+// Takes the first pending release of `button` (a WINDOW_BUTTON_* bit) out of the ring as read:
+// for a drag whose button went up in the pump of the last code it read, so that the release
+// ends that drag and no reader after it. True when there was one.
+bool take_pending_release(int button);
 // Sets the quit flag and posts 5555 (the close box, Alt+F4, the program's own close button).
 void post_quit_request();
 // A signal asked the program to end: what the hand typed ahead goes (it would answer the

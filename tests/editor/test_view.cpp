@@ -2,6 +2,8 @@
 // the drag zoom, on the headless screen.
 #include <cfloat>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "editor_fixture.h"
 #include "editor/page_redraw.h"
@@ -275,6 +277,65 @@ TEST_F(ViewTest, AKeyTypedDuringADragPanIsReadAfterThePan) {
       SCOPED_TRACE("key " + std::to_string(key.vk) + " before move " + std::to_string(k));
       EXPECT_EQ(run(key, k), after);
     }
+  }
+}
+
+// A pan takes the release of its button once: read by its own wait, or come in the same pump as
+// the motion it last read (the button is up by then and the pan ends with the release unread),
+// the release is the pan's, and what the hand did after it is read after the pan, whole and in
+// its order: a key, or the next click's press and release. (The pan once ended with its release
+// still pending, for the next reader to take as the end of some other click.)
+TEST_F(ViewTest, APanTakesItsButtonsReleaseOnce) {
+  const auto release = [] { headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, 324, 300); };
+  const auto key = [] { headless_inject_keystroke(VK_DELETE, 0); };
+  const auto click = [] {
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 324, 300);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, 324, 300);
+  };
+  const std::string key_code = " " + std::to_string(KEY_DEL);
+  const std::string click_codes =
+      " " + std::to_string(EVENT_LEFT_DOWN) + " " + std::to_string(EVENT_LEFT_UP);
+  const struct {
+    const char* name;
+    int move_x;                              // the last motion's place: 324 a step, 304 none
+    bool release_with_motion;                // else in a pump of its own after it
+    std::function<void()> after;             // the hand's next input, in the release's pump
+    std::string read_after;                  // the codes read after the pan
+  } cases[] = {
+      {"released with a step's motion, a key after", 324, true, key, key_code},
+      {"released with motion short of a step, a key after", 304, true, key, key_code},
+      {"released with a step's motion, a click after", 324, true, click, click_codes},
+      {"released alone, a click after", 324, false, click, click_codes},
+      {"released alone, a key after", 304, false, key, key_code},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    press_to_pan();
+    start_typist();
+    g_typist.steps.push_back([&c, release] {
+      headless_inject_mouse_move(c.move_x, 300);
+      if (c.release_with_motion) {
+        release();
+        c.after();
+      }
+      headless_advance_clock(TICK_MS);
+    });
+    if (!c.release_with_motion) {
+      g_typist.steps.push_back([&c, release] {
+        release();
+        c.after();
+        headless_advance_clock(TICK_MS);
+      });
+    }
+    while (g_pointer.button_bits != 0) pan_by_drag();
+    pump_set_idle_handler(nullptr);
+    std::string seen;
+    pump_messages();
+    for (EventCode code = poll_input_code(0); code != 0; code = poll_input_code(0)) {
+      if (code == EVENT_POINTER_MOVE || code == EVENT_TICK) continue;
+      seen += " " + std::to_string(code);
+    }
+    EXPECT_EQ(seen, c.read_after);
   }
 }
 
