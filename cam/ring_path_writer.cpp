@@ -1,6 +1,7 @@
 // Ring linking: writing the node list as RingPathRecords. The roughing run writes from the
 // start of the ring-path buffer and ends with the roughing end code; the finishing run writes
 // over the roughing run's end code, so the buffer always ends with one end code.
+#include <algorithm>
 #include <cmath>
 
 #include "cam/ring_linking_internal.h"
@@ -47,37 +48,38 @@ double segment_run(const RingPathRecord& before, const RingPathRecord& record, d
   return std::fabs(*a1 - *a0) * *radius;
 }
 
-// Writes the records of one run straight into the ring-path buffer from `from` on, keeping
-// what it writes over, so that a run refused halfway leaves the buffer as it was.
+// Writes the records of one run into the ring-path buffer behind what it holds, then moves them
+// down to `from` once the run is whole, so that a run refused halfway leaves the buffer as it
+// was. The buffer's room is the engine's, kept from outline to outline: what the run writes over
+// needs no copy of its own, which was fresh heap for every outline after the first.
 class RecordWriter {
  public:
   explicit RecordWriter(int32_t from)
       : path_(g_toolpath_engine.ring_path), from_(static_cast<size_t>(from)),
-        old_size_(path_.size()) {
-    // Room once for the most it may write over: grown record by record, each doubling took a
-    // fresh stretch of the heap and left the last for the heap to keep (an outline after the
-    // first writes over every record of the one before).
-    if (old_size_ > from_) kept_.reserve(old_size_ - from_);
-  }
+        old_size_(path_.size()) {}
   void put(const RingPathRecord& r) {
-    const size_t at = from_ + count_++;
-    if (at < old_size_) {
-      kept_.push_back(path_[at]);
-      path_[at] = r;
-    } else {
-      path_.push_back(r);
-    }
+    path_.push_back(r);
+    ++count_;
   }
-  const RingPathRecord& back() const { return path_[from_ + count_ - 1]; }
+  const RingPathRecord& back() const { return path_.back(); }
   size_t count() const { return count_; }
   // The buffer as it was.
-  void undo() {
-    for (size_t k = 0; k < kept_.size(); ++k) path_[from_ + k] = kept_[k];
-    path_.resize(old_size_);
-  }
-  // One record more behind the last, as the readers of the buffer expect room for.
+  void undo() { path_.resize(old_size_); }
+  // The run's records from `from` on, what lay behind them before kept, and one record more
+  // behind the last, as the readers of the buffer expect room for.
   void finish() {
-    if (path_.size() < from_ + count_ + 1) path_.resize(from_ + count_ + 1);
+    const size_t end = from_ + count_;
+    if (from_ < old_size_) {
+      // The destination starts before the records' place: a forward copy moves them whole.
+      std::copy(path_.begin() + static_cast<std::ptrdiff_t>(old_size_), path_.end(),
+                path_.begin() + static_cast<std::ptrdiff_t>(from_));
+      path_.resize(std::max(old_size_, end));
+    }
+    // The record behind the last: what lay there before, or an empty one where nothing did.
+    if (end >= old_size_) {
+      path_.resize(end);
+      path_.push_back(RingPathRecord{});
+    }
   }
 
  private:
@@ -85,7 +87,6 @@ class RecordWriter {
   size_t from_;
   size_t old_size_;
   size_t count_ = 0;
-  std::vector<RingPathRecord> kept_;
 };
 
 }  // namespace

@@ -652,7 +652,7 @@ struct FirstRunCase {
 const FirstRunCase FIRST_RUN_CASES[] = {
     {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 980},
     {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3640},
-    {"twelve many-sided pockets, each ring path written over the last", many_pockets, 0.5, 2570},
+    {"twelve many-sided pockets, each ring path written over the last", many_pockets, 0.5, 2400},
 };
 
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
@@ -720,7 +720,9 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // it wrote over in an array grown record by record, each doubling fresh heap the C library gave
 // back and took again, and the group's cleaned copy grew link by link: twelve separate pockets
 // touched 7,830 pages (2,586 with the ring path's room taken once, 2,535 with the copy's too; the
-// islands 962, the wall 3,584).
+// islands 962, the wall 3,584). Room taken for each outline was fresh heap all the same, 570 pages
+// of the plate job on the plain heap: a run now writes behind the buffer's records and is moved
+// down when whole, with no copy of what it writes over (2,339; the islands 958).
 // Each run is measured in a process of its own, on a heap nothing
 // else used, as a user's first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
