@@ -198,6 +198,19 @@ int choose_image_file() {
 
 namespace {
 
+// The picture's resolution: the one the user typed for it, else the file's, else asked (and
+// kept for the next load when answered).
+void take_pixels_per_inch(ImageRecord* record, const ImageInfo& info) {
+  double pixels_per_inch = record->user_pixels_per_inch;
+  if (!(pixels_per_inch > 0.0)) pixels_per_inch = static_cast<double>(dots_per_inch_from_metre(info.x_pixels_per_metre));
+  if (!(pixels_per_inch > 0.0) || pixels_per_inch > IMAGE_MOST_PIXELS_PER_INCH) {
+    const double typed = ask_pixels_per_inch();
+    pixels_per_inch = typed > 0.0 ? typed : IMAGE_DEFAULT_PIXELS_PER_INCH;
+    if (typed > 0.0) record->user_pixels_per_inch = static_cast<float>(typed);
+  }
+  record->pixels_per_inch = static_cast<float>(pixels_per_inch);
+}
+
 int load_named_image(const double* turn) {
   ImageRecord& record = g_image_record;
   if (!image_record_named(record)) return -1;
@@ -228,14 +241,7 @@ int load_named_image(const double* turn) {
     free_pixels();
     return fail_load(path, result);
   }
-  double pixels_per_inch = record.user_pixels_per_inch;
-  if (!(pixels_per_inch > 0.0)) pixels_per_inch = static_cast<double>(dots_per_inch_from_metre(info.x_pixels_per_metre));
-  if (!(pixels_per_inch > 0.0) || pixels_per_inch > IMAGE_MOST_PIXELS_PER_INCH) {
-    const double typed = ask_pixels_per_inch();
-    pixels_per_inch = typed > 0.0 ? typed : IMAGE_DEFAULT_PIXELS_PER_INCH;
-    if (typed > 0.0) record.user_pixels_per_inch = static_cast<float>(typed);
-  }
-  record.pixels_per_inch = static_cast<float>(pixels_per_inch);
+  take_pixels_per_inch(&record, info);
   show_work_image();
   if (!record.placed) {
     double centre_x = 0.0, centre_y = 0.0, width = 0.0, height = 0.0;
@@ -270,14 +276,7 @@ int save_background_image_turned(double degrees, const std::string& target, Imag
   }
   // The resolution as a load finds it (a BMP's width resolution stands for both), and as a save
   // of what it loaded states it.
-  double pixels_per_inch = record.user_pixels_per_inch;
-  if (!(pixels_per_inch > 0.0)) pixels_per_inch = static_cast<double>(dots_per_inch_from_metre(info.x_pixels_per_metre));
-  if (!(pixels_per_inch > 0.0) || pixels_per_inch > IMAGE_MOST_PIXELS_PER_INCH) {
-    const double typed = ask_pixels_per_inch();
-    pixels_per_inch = typed > 0.0 ? typed : IMAGE_DEFAULT_PIXELS_PER_INCH;
-    if (typed > 0.0) record.user_pixels_per_inch = static_cast<float>(typed);
-  }
-  record.pixels_per_inch = static_cast<float>(pixels_per_inch);
+  take_pixels_per_inch(&record, info);
   const double saved_per_inch = std::floor(record.pixels_per_inch + 0.5);
   image_set_tif_resolution(saved_per_inch, saved_per_inch, 2);
   g_image_library.error.clear();
