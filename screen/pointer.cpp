@@ -137,6 +137,10 @@ void pass_glide_step(int delay, bool waits) {
 }
 
 void glide(int x, int y, bool waits) {
+  if (x == POINTER_GLIDE_SET_DELAY) {
+    g_pointer.glide_delay = static_cast<int16_t>(y);
+    return;
+  }
   const bool motion_aborts = x >= 0;
   const bool one_pixel = y < 0;
   x = std::abs(x);
@@ -205,21 +209,9 @@ void glide(int x, int y, bool waits) {
 
 }  // namespace
 
-void glide_pointer(int x, int y) {
-  if (x == POINTER_GLIDE_SET_DELAY) {
-    g_pointer.glide_delay = static_cast<int16_t>(y);
-    return;
-  }
-  glide(x, y, false);
-}
+void glide_pointer(int x, int y) { glide(x, y, false); }
 
-void glide_pointer_waiting(int x, int y) {
-  if (x == POINTER_GLIDE_SET_DELAY) {
-    g_pointer.glide_delay = static_cast<int16_t>(y);
-    return;
-  }
-  glide(x, y, true);
-}
+void glide_pointer_waiting(int x, int y) { glide(x, y, true); }
 
 void wait_buttons_released() {
   // The first countdown passes 0 after seven ticks.

@@ -5,6 +5,8 @@
 
 #include "commands/machining_commands.h"
 #include "editor/hover_state.h"
+#include "editor/selection_mode.h"
+#include "editor/undo_store.h"
 #include "platform/files.h"
 #include "records/job_settings.h"
 #include "store/catalogue.h"
@@ -21,6 +23,16 @@ class MachiningPickFixture : public EditorFixture {
     ASSERT_GT(open_catalogue(), 0);
     reset_machining_commands();
     reset_job_settings();
+    g_hover.pick_mode = 14;
+  }
+  // One more run in the same test: the drawing, the undo store, the job's settings, the
+  // selection mode and the hover as the fixture starts them.
+  void start_run_afresh() {
+    free_current_list();
+    undo_clear();
+    reset_job_settings();
+    reset_selection_mode();
+    g_hover = HoverState{};
     g_hover.pick_mode = 14;
   }
   void TearDown() override {

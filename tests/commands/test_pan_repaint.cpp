@@ -197,12 +197,7 @@ class PanRepaintTest : public MachiningPickFixture {
   std::string run_pan(std::string* job_bytes, const PanKind& kind, PanRepaint repaint, int moment, int keys_at,
                       std::vector<std::pair<int, int>>* aims, std::vector<uint32_t>* screen,
                       std::pair<int, int>* pointer) {
-    free_current_list();
-    undo_clear();
-    reset_job_settings();
-    reset_selection_mode();
-    g_hover = HoverState{};
-    g_hover.pick_mode = 14;
+    start_run_afresh();
     set_view(10.0f, -5.0f, 40.0f);
     // No side panel is laid out beside the drawing: the page's zoom buttons are not shown.
     hide_zoom_panel();

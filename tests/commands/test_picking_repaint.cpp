@@ -180,12 +180,7 @@ class PickingRepaintTest : public MachiningPickFixture {
   std::string run_loop(const Loop& loop, uint32_t seed, int repaint_before, int* inputs,
                        bool page_drawn = false, int screen_before = -1,
                        std::vector<uint32_t>* screen = nullptr) {
-    free_current_list();
-    undo_clear();
-    reset_job_settings();
-    reset_selection_mode();
-    g_hover = HoverState{};
-    g_hover.pick_mode = 14;
+    start_run_afresh();
     std::vector<DrawingItem*> items;
     for (PointF c : seeded_centres(seed, 5)) items.push_back(circle(c, 0, 0, 1));
     loop.make(items);
