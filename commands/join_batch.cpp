@@ -9,11 +9,13 @@
 #include "editor/edit_session.h"
 #include "editor/undo_store.h"
 #include "geometry/geometry_host.h"
+#include "platform/pump.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "screen/event_queue.h"
 #include "store/line_list.h"
 #include "store/message_ids.h"
+#include "ui/cam_progress.h"
 #include "ui/dialog_form.h"
 #include "ui/layer_list.h"
 #include "ui/message_box.h"
@@ -101,15 +103,16 @@ int join_progress(int phase, int closures, int joins) {
     return 0;
   }
   print_figures(closures, joins);
-  // The keys typed meanwhile are for what comes after the join: they stay pending, in their
-  // order, and only the motion, ticks and such read past them go. Esc among them stops it.
-  const EventCode code = poll_input_code_past_keys();
-  if (code == EVENT_QUIT) {
-    run.stopped_by = code;
+  // The keys typed and the clicks made meanwhile are for the screen the join leaves: they stay
+  // pending, in their order, each click where the hand made it; only motion and ticks go. Esc
+  // among them stops the join, as a quit or a signal to end does, which still reaches the page.
+  pump_messages();
+  if (escape_waiting()) {
+    run.stopped_by = KEY_ESC;
     return 1;
   }
-  if (take_pending_code(KEY_ESC)) {
-    run.stopped_by = KEY_ESC;
+  if (g_events.quit_requested) {
+    run.stopped_by = EVENT_QUIT;
     return 1;
   }
   return 0;

@@ -1,10 +1,12 @@
 // JOIN ITEMS: the path follower on its own (a table of drawings), and the panel through the node
 // editor's dispatcher with keys and clicks through the event queue; each join is one undo step.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_panel_fixture.h"
@@ -517,12 +519,29 @@ struct BatchKeys {
 };
 BatchKeys g_batch_keys;
 
+// In a BatchKeys string: a left click at the next of batch_click_place's places.
+constexpr char BATCH_CLICK = '\x01';
+
+// The k-th click's place on the window: apart from one another and from the progress box.
+std::pair<int, int> batch_click_place(int k) { return {40 + 17 * k, 60 + 9 * k}; }
+
 void type_next_batch_key() {
   BatchKeys& b = g_batch_keys;
   if (b.typed >= b.keys.size()) return;
   const char c = b.keys[b.typed++];
-  if (c == KEY_ESC) headless_inject_keystroke(VK_ESCAPE, 0);
-  else headless_inject_text(std::string(1, c));
+  if (c == KEY_ESC) {
+    headless_inject_keystroke(VK_ESCAPE, 0);
+  } else if (c == BATCH_CLICK) {
+    const auto [x, y] =
+        batch_click_place(static_cast<int>(std::count(b.keys.begin(), b.keys.begin() +
+                                                          static_cast<long>(b.typed) - 1,
+                                                      BATCH_CLICK)));
+    headless_inject_mouse_move(x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+  } else {
+    headless_inject_text(std::string(1, c));
+  }
   if (b.typed < b.keys.size()) headless_call_at_clock_read(b.gaps[b.typed], type_next_batch_key);
 }
 
@@ -558,13 +577,33 @@ uint64_t BatchJoinKeys::run_batch_join_with_keys(const std::string& keys,
   return reads;
 }
 
-// The typed keys still pending, in their order (motion, ticks and modifiers read away).
+// The typed keys still pending, in their order (motion, ticks and modifiers read away), and the
+// left clicks among them: "[x,y" a press where the hand made it, "]" a release.
 std::string pending_typed_keys() {
   std::string out;
   // An empty ring pumps the window's events in and reads 0: it is empty once both are.
   while (pending_input_count() > 0 || headless_pending_events() > 0) {
     const EventCode code = poll_input_code(0);
     if (code >= 1 && code <= 127) out.push_back(static_cast<char>(code));
+    const HandEvent& hand = g_events.taken_hand;
+    if (code == EVENT_LEFT_DOWN)
+      out += "[" + std::to_string(hand.x) + "," + std::to_string(hand.y);
+    if (code == EVENT_LEFT_UP) out += "]";
+  }
+  return out;
+}
+
+// The keys and clicks of a BatchKeys string as pending_typed_keys reads them.
+std::string batch_input_words(const std::string& keys) {
+  std::string out;
+  int clicks = 0;
+  for (const char c : keys) {
+    if (c != BATCH_CLICK) {
+      out.push_back(c);
+      continue;
+    }
+    const auto [x, y] = batch_click_place(clicks++);
+    out += "[" + std::to_string(x) + "," + std::to_string(y) + "]";
   }
   return out;
 }
@@ -587,8 +626,18 @@ TEST_F(BatchJoinKeys, KeysTypedDuringTheJoinWaitForItAndEscStillStopsIt) {
     std::string keys;
   };
   const std::string esc(1, static_cast<char>(KEY_ESC));
-  const Case cases[] = {{1, "abcd"}, {2, "abcd"}, {3, "wxyz"}, {4, "ab" + esc + "cd"},
-                        {5, "a" + esc + "b"}};
+  // A click made during the join is for the screen the join leaves, as a key typed then is: it
+  // waits, where the hand made it, among the keys in its order. Only Esc stops the join.
+  const std::string click(1, BATCH_CLICK);
+  const Case cases[] = {{1, "abcd"},
+                        {2, "abcd"},
+                        {3, "wxyz"},
+                        {4, "ab" + esc + "cd"},
+                        {5, "a" + esc + "b"},
+                        {6, click + "ab" + click},
+                        {7, "a" + click + click + "b"},
+                        {8, click + esc + "c" + click},
+                        {9, click + click + click}};
   for (const Case& c : cases) {
     SCOPED_TRACE("seed " + std::to_string(c.seed));
     // The keys fall within the first half of the reference run's readings: inside the join, not
@@ -608,7 +657,8 @@ TEST_F(BatchJoinKeys, KeysTypedDuringTheJoinWaitForItAndEscStillStopsIt) {
     const bool stopped = c.keys.find(esc) != std::string::npos;
     std::string after = c.keys;
     if (stopped) after.erase(after.find(esc), 1);
-    EXPECT_EQ(pending_typed_keys(), after) << "the keys typed during the join";
+    EXPECT_EQ(pending_typed_keys(), batch_input_words(after))
+        << "the keys and clicks made during the join";
     if (stopped) {
       EXPECT_LT(joins, BATCH_PAIRS) << "Esc stops the join";
     } else {
