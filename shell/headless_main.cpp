@@ -100,6 +100,9 @@ struct Runner {
   bool term_sent = false;      // the script's SIGTERM was sent,
   uint32_t term_ms = 0;        // at this time
   uint64_t term_reads = 0;     // and this reading of the clock
+  // busy lines: the input commands still to come at their readings of the clock, each counted
+  // from the one before it, the first armed.
+  std::vector<std::pair<uint64_t, ScriptCommand>> busy;
 };
 // A type command types this many characters each time the program waits for input: at once a
 // long text would overflow the program's type-ahead ring, which takes EVENT_POSTED_MOST codes,
@@ -472,6 +475,42 @@ void arm_term(const ScriptCommand& command) {
   headless_call_at_clock_read(static_cast<uint64_t>(command.amount), send_term);
 }
 
+// The busy input whose reading of the clock has come: in now, wherever the program is, and the
+// next one armed.
+void inject_busy_input() {
+  if (g_runner.busy.empty()) return;
+  const ScriptCommand command = g_runner.busy.front().second;
+  g_runner.busy.erase(g_runner.busy.begin());
+  if (command.kind == SCRIPT_TYPE) headless_inject_text(command.text);
+  else inject(command);
+  if (g_runner.busy.empty()) return;
+  const uint64_t reads = g_runner.busy.front().first;
+  if (reads == 0) inject_busy_input();
+  else headless_call_at_clock_read(reads, inject_busy_input);
+}
+
+// The busy lines from the next command on, each with the input command after it, taken out of
+// the script and armed at their readings of the clock (the script's reading checked that an
+// input follows each). False when the next command is no busy line. A term waiting for its
+// reading holds the one call at a reading: the busy input then comes at once.
+bool arm_busy_input() {
+  bool armed = false;
+  while (g_runner.next < g_runner.commands.size() &&
+         g_runner.commands[g_runner.next].kind == SCRIPT_BUSY) {
+    const ScriptCommand& busy = g_runner.commands[g_runner.next];
+    const size_t input = g_runner.next + 1;
+    const uint64_t reads = g_runner.term_armed ? 0 : static_cast<uint64_t>(busy.amount);
+    g_runner.busy.push_back({reads, g_runner.commands[input]});
+    g_runner.next = input + 1;
+    armed = true;
+  }
+  if (!armed) return false;
+  const uint64_t reads = g_runner.busy.front().first;
+  if (reads == 0) inject_busy_input();
+  else headless_call_at_clock_read(reads, inject_busy_input);
+  return true;
+}
+
 // True when the next command comes with the input just injected (--no-rest).
 bool next_joins() {
   return (g_runner.no_rest || g_runner.stall) && g_runner.next < g_runner.joins.size() &&
@@ -658,6 +697,8 @@ bool looks_before_going_on(const ScriptCommand& command) {
 bool feed_script() {
   // The hand is still at work: what it did so far must come in and be done before it looks again.
   if (g_runner.stall && headless_timed_events() > 0) return false;
+  // Input that comes while the program works is still to come: time passes until it has.
+  if (!g_runner.busy.empty()) return false;
   if (settle_pointer()) return true;
   while (g_runner.next < g_runner.commands.size()) {
     const ScriptCommand& command = g_runner.commands[g_runner.next];
@@ -698,6 +739,10 @@ bool feed_script() {
         break;
       case SCRIPT_KEEP: keep_file(command); ++g_runner.next; break;
       case SCRIPT_EXPECT_PIXEL: check_expect_pixel(command); ++g_runner.next; break;
+      case SCRIPT_BUSY:
+        // Busy input after no input of the script: counted from here.
+        arm_busy_input();
+        return true;
       case SCRIPT_TERM:
         arm_term(command);
         ++g_runner.next;
@@ -706,6 +751,7 @@ bool feed_script() {
         see_question_first();
         if (g_runner.stall) {
           if (schedule_joined(command)) break;
+          arm_busy_input();
           return headless_pending_events() > 0;
         }
         const std::string part = command.text.substr(g_runner.typed, TYPED_AT_ONCE);
@@ -715,6 +761,7 @@ bool feed_script() {
           g_runner.typed = 0;
           ++g_runner.next;
           if (next_joins()) break;
+          arm_busy_input();
         }
         return true;
       }
@@ -722,11 +769,13 @@ bool feed_script() {
         see_question_first();
         if (g_runner.stall) {
           if (schedule_joined(command)) break;
+          arm_busy_input();
           return headless_pending_events() > 0;
         }
         inject(command);
         ++g_runner.next;
         if (next_joins()) break;
+        arm_busy_input();
         return true;
     }
   }

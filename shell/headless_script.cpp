@@ -88,6 +88,12 @@ handled before the next one starts and every picture shows a screen that waits f
                        READS-th reading of the clock from here, wherever the program then
                        is (inside a long run or a print). The script ends there: no one is
                        at the window any more, and the program is to end by itself
+  busy READS           the input command on the next line (a key, a text, a pointer
+                       command) comes at the READS-th reading of the clock from the input
+                       before it, wherever the program then is (inside a long run), as a hand
+                       clicks and types while the program works; busy lines before input in a
+                       row each count from the input before. Until the last of them has come
+                       the script goes no further. Not while a term waits for its reading
   focus in|out         the window gains or loses the keyboard focus
   expose               the window is uncovered, as by another window moved off it: the
                        program is asked to paint its screen again
@@ -319,6 +325,12 @@ bool parse_command(const std::string& line, ScriptCommand* command, std::string*
       *why = "term takes nothing, or the read of the clock it comes at";
       return false;
     }
+  } else if (verb == "busy") {
+    command->kind = SCRIPT_BUSY;
+    if (n != 2 || !numbers(1, 1, &command->amount, nullptr, nullptr) || command->amount < 0) {
+      *why = "busy needs the read of the clock the next input comes at";
+      return false;
+    }
   } else if (verb == "expose") {
     command->kind = SCRIPT_EXPOSE;
     if (n != 1) {
@@ -453,6 +465,17 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>* commands,
       return false;
     }
     commands->push_back(command);
+  }
+  // A busy line is the time of the input on the line after it.
+  for (size_t k = 0; k < commands->size(); ++k) {
+    if ((*commands)[k].kind != SCRIPT_BUSY) continue;
+    const ScriptCommandKind next = k + 1 < commands->size() ? (*commands)[k + 1].kind : SCRIPT_BUSY;
+    if (next != SCRIPT_KEY && next != SCRIPT_TYPE && next != SCRIPT_MOVE && next != SCRIPT_CLICK &&
+        next != SCRIPT_PRESS && next != SCRIPT_RELEASE && next != SCRIPT_WHEEL) {
+      *error = "line " + std::to_string((*commands)[k].line) +
+               ": busy needs an input command on the line after it";
+      return false;
+    }
   }
   return true;
 }

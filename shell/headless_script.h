@@ -31,6 +31,7 @@ enum ScriptCommandKind {
   SCRIPT_EXPECT_TEXT,   // expect-text X Y FACE TEXT: text at a pixel origin in a face
   SCRIPT_KEEP,     // keep FILE NAME: a copy of a file the program wrote
   SCRIPT_TERM,     // term [READS]: SIGTERM, at once or at a later read of the clock
+  SCRIPT_BUSY,     // busy READS: the next input command comes at a read of the clock
 };
 
 struct ScriptCommand {
@@ -46,7 +47,7 @@ struct ScriptCommand {
   int y = 0;             // mouse commands: client pixels; SCRIPT_RESIZE: height; SCRIPT_EXPECT: row
   int button = 1;        // WINDOW_BUTTON_*
   int amount = 0;        // SCRIPT_WAIT: ms; SCRIPT_WHEEL: notches; SCRIPT_FOCUS: 1 in, 0 out;
-                         // SCRIPT_EXPECT_PIXEL: the colour, 0xRRGGBB; SCRIPT_TERM: the read
+                         // SCRIPT_EXPECT_PIXEL: the colour, 0xRRGGBB; SCRIPT_TERM, SCRIPT_BUSY: the read
                          // of the clock it comes at (0: at once)
   int within = 0;        // SCRIPT_EXPECT_PIXEL: pixels around (x, y) that may hold the colour
 };
