@@ -322,6 +322,31 @@ TEST_F(RealWindowJourneys, DoneOfTheTypedPolylineTakesAClick) {
   EXPECT_EQ(saved.items[0].size(), 3u) << "the polyline does not hold the three points typed";
 }
 
+// A pan of the typed polyline's coordinate entry by a drag of its Pan picture, the next node's
+// keys typed the moment the button is let go: the pan takes the drag's motion and leaves the
+// keys to the entry, and the job saved afterwards holds the nodes typed before and after it.
+TEST_F(RealWindowJourneys, KeysTypedAsAPanOfTheCoordinateEntryEndsGoToTheEntry) {
+  // The entry's strip: its Pan picture.
+  constexpr int PAN_X = 620, PAN_Y = 47;
+  window_.move(EMPTY_X, EMPTY_Y);
+  window_.type("1");
+  const bool opened = window_.wait_for_text("Create a polyline");
+  window_.shot("entry");
+  ASSERT_TRUE(opened) << "the entry did not open";
+  window_.drag(PAN_X, PAN_Y, PAN_X - 20, PAN_Y + 15, 6);
+  window_.type(",2");
+  window_.key("Return");
+  window_.type("30,40");
+  window_.key("Return");
+  window_.shot("panned");
+  window_.key("Return");
+  const std::string path = save_new_job("panned");
+  SavedJob saved;
+  ASSERT_TRUE(wait_for_job_items(path, 1, &saved)) << "no polyline was made";
+  EXPECT_TRUE(same_points(saved.items[0], {{1, 2}, {30, 40}}))
+      << "the polyline does not hold the points typed around the pan";
+}
+
 // A line drawn with the mouse beside a machined TrueType text: a middle click starts it, each
 // left click puts its next node, the right button ends it. A new line comes first in the
 // machining order, and its first node's click once went to the text, the item the order left
