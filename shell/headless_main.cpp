@@ -489,9 +489,9 @@ void inject_busy_input() {
   else headless_call_at_clock_read(reads, inject_busy_input);
 }
 
-// The busy lines from the next command on, each with the input command after it, taken out of
-// the script and armed at their readings of the clock (the script's reading checked that an
-// input follows each). False when the next command is no busy line. A term waiting for its
+// The busy lines from the next command on, each with the command after it (input, an expose or
+// a resize), taken out of the script and armed at their readings of the clock (the script's
+// reading checked what follows each). False when the next command is no busy line. A term waiting for its
 // reading holds the one call at a reading: the busy input then comes at once.
 bool arm_busy_input() {
   bool armed = false;

@@ -88,12 +88,12 @@ handled before the next one starts and every picture shows a screen that waits f
                        READS-th reading of the clock from here, wherever the program then
                        is (inside a long run or a print). The script ends there: no one is
                        at the window any more, and the program is to end by itself
-  busy READS           the input command on the next line (a key, a text, a pointer
-                       command) comes at the READS-th reading of the clock from the input
-                       before it, wherever the program then is (inside a long run), as a hand
-                       clicks and types while the program works; busy lines before input in a
-                       row each count from the input before. Until the last of them has come
-                       the script goes no further. Not while a term waits for its reading
+  busy READS           the command on the next line (a key, a text, a pointer command, an
+                       expose or a resize) comes at the READS-th reading of the clock from the
+                       input before it, wherever the program then is (inside a long run), as a
+                       hand clicks and types while the program works; busy lines in a row each
+                       count from the one before. Until the last of them has come the script
+                       goes no further. While a term waits for its reading they come at once
   focus in|out         the window gains or loses the keyboard focus
   expose               the window is uncovered, as by another window moved off it: the
                        program is asked to paint its screen again
@@ -471,9 +471,10 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>* commands,
     if ((*commands)[k].kind != SCRIPT_BUSY) continue;
     const ScriptCommandKind next = k + 1 < commands->size() ? (*commands)[k + 1].kind : SCRIPT_BUSY;
     if (next != SCRIPT_KEY && next != SCRIPT_TYPE && next != SCRIPT_MOVE && next != SCRIPT_CLICK &&
-        next != SCRIPT_PRESS && next != SCRIPT_RELEASE && next != SCRIPT_WHEEL) {
+        next != SCRIPT_PRESS && next != SCRIPT_RELEASE && next != SCRIPT_WHEEL &&
+        next != SCRIPT_EXPOSE && next != SCRIPT_RESIZE) {
       *error = "line " + std::to_string((*commands)[k].line) +
-               ": busy needs an input command on the line after it";
+               ": busy needs an input command, expose or resize on the line after it";
       return false;
     }
   }

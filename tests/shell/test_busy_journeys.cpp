@@ -296,22 +296,28 @@ std::string join_typed_slowly() {
 }
 
 // Each input at its seeded reading of the clock, counted from the one before it, the first
-// within the join's own work (which reads the clock some sixty times and more).
+// within the join's own work (which reads the clock some sixty times and more); before a seeded
+// one of them the window is uncovered (odd seeds) or resized there and back (even seeds).
 std::string join_typed_while_busy(uint32_t seed) {
   std::mt19937 reads(seed);
   std::string s = pieces_then_join();
+  const size_t repainted = reads() % std::size(AFTER_JOIN_OK);
   bool first = true;
-  for (const JoinInput& in : AFTER_JOIN_OK) {
+  for (size_t k = 0; k < std::size(AFTER_JOIN_OK); ++k) {
     const uint32_t at = first ? 2 + reads() % 40 : 1 + reads() % 6;
     first = false;
-    s += "busy " + std::to_string(at) + "\n" + in.line + "\n";
+    if (k == repainted) {
+      s += seed % 2 == 1 ? "busy 1\nexpose\n" : "busy 1\nresize 900 700\nbusy 2\nresize 1024 768\n";
+    }
+    s += "busy " + std::to_string(at) + "\n" + AFTER_JOIN_OK[k].line + "\n";
   }
   return s + "wait 1500\n" + SAVED_AND_PROGRAM_MADE;
 }
 
 // The batch join joins each typed polyline's links again, and a click on a page's tab and the
 // keys typed while it joins act once it has ended, on the screen it leaves: the text typed goes
-// on the Engraving list the click opened, as when the hand waited for the join.
+// on the Engraving list the click opened, as when the hand waited for the join. The window
+// uncovered or resized meanwhile changes nothing of it.
 TEST(BusyJourneys, ClicksAndKeysDuringTheBatchJoinActOnTheScreenItLeaves) {
   REQUIRE_JUDGE("rs274", rs274_run::available);
   const JourneyFiles slow = run_slow("brenvik_busy_join", join_typed_slowly());

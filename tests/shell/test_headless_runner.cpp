@@ -124,6 +124,7 @@ constexpr BadLineCase BAD_LINE_CASES[] = {
     {"busy", "line 1: busy needs"},
     {"busy -3\nkey a", "line 1: busy needs"},
     {"key a\nbusy 4\nwait 10\nkey b", "line 2: busy needs an input"},
+    {"busy 4\npng shown", "line 1: busy needs an input"},
     {"busy 4", "line 1: busy needs an input"},
     {"png ../escape", "line 1: png needs"},
     {"png a b", "line 1: png needs"},
