@@ -2,6 +2,8 @@
 // pixels, so every screen position the program keeps counts from the client area's top-left corner.
 #include "screen/main_form.h"
 
+#include <algorithm>
+
 #include "platform/pump.h"
 #include "screen/boxes.h"
 #include "screen/caret.h"
@@ -54,6 +56,11 @@ void take_cursor_as_reference() {
 void place_pointer_at_cursor() {
   g_pointer.drawn_x = g_pointer.wanted_x = g_pointer.cursor_x;
   g_pointer.drawn_y = g_pointer.wanted_y = g_pointer.cursor_y;
+}
+
+void keep_pointer_in_client(int width, int height) {
+  g_pointer.wanted_x = std::clamp(g_pointer.wanted_x, 0, width - 1);
+  g_pointer.wanted_y = std::clamp(g_pointer.wanted_y, 0, height - 1);
 }
 
 void end_relative_mode() { g_pointer.relative_mode = POINTER_RELATIVE_OFF; }
@@ -400,9 +407,19 @@ void form_resize(int width, int height) {
   g_interface.client_width = static_cast<int16_t>(width);
   g_interface.client_height = static_cast<int16_t>(height);
   g_interface.display_choice = DISPLAY_CHOICE_OWN_SIZE;
-  read_cursor();
-  take_cursor_as_reference();
-  place_pointer_at_cursor();
+  if (g_pointer.released) {
+    // The system cursor is what the user sees: the pointer takes its place when it comes back.
+    read_cursor();
+    take_cursor_as_reference();
+    place_pointer_at_cursor();
+    return;
+  }
+  // A resize is no motion of the hand. The pointer the user sees stays where the hand left it,
+  // in the new client area: a pan holds the cursor in a box beside it, never under it, and put
+  // at the cursor the pointer (and with it the hover, the read-out and the next click) would
+  // leap. The motion reference stays too: the cursor read now is where the hand has gone since,
+  // and that motion is the moves' to read, in their order, after the resize.
+  keep_pointer_in_client(width, height);
 }
 
 bool form_can_resize() {

@@ -3,8 +3,9 @@
 // repainted or resized while the button is held: the page is drawn anew for the window's size
 // with the command's prompt and strip over it, and the pan goes on to the button's release.
 // Keys typed during the pan act after it, in their order; the hand then clicks where the quiet
-// run showed its target. The screen once the pan and its keys are done, the command's answer,
-// the view and the saved job are those of the run with no repaint.
+// run showed its target. The screen once the pan and its keys are done, the pointer's place and
+// its read-out, the command's answer, the view and the saved job are those of the run with no
+// repaint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,8 +57,6 @@ constexpr int16_t PAN_HINT = 161;
 constexpr int PAN_MOVES = 3;
 constexpr int PAN_DX = -12;
 constexpr int PAN_DY = 7;
-// How far a pointer's picture reaches from its hot spot, every way.
-constexpr int POINTER_REACH = 32;
 
 enum class PanRepaint { NONE, EXPOSE, RESIZE };
 const char* pan_repaint_name(PanRepaint r) {
@@ -156,10 +155,7 @@ class PanRepaintTest : public MachiningPickFixture {
   // How many pixels of two screens differ, but for the window's buttons right of the page tabs,
   // which show whether the window was sized by the hand, and the band under the drawing: the
   // mouse legend's and the key hints' words follow the hover under the pointer.
-  // The pointer's picture is left out where either run drew it (`pointers`: its top-left
-  // pixels): a resize takes the pointer's place from the system cursor.
   static int count_differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
-                             const std::vector<std::pair<int, int>>& pointers,
                              std::string* box = nullptr) {
     if (a.size() != b.size()) return -1;
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
@@ -174,11 +170,6 @@ class PanRepaintTest : public MachiningPickFixture {
       if (x >= buttons_left && y < g_tab_strip.base_line) continue;
       if (y >= g_view.area_bottom) continue;
       if (a[k] == b[k]) continue;
-      const bool under_pointer = std::any_of(pointers.begin(), pointers.end(), [x, y](auto p) {
-        return x >= p.first - POINTER_REACH && x <= p.first + POINTER_REACH &&
-               y >= p.second - POINTER_REACH && y <= p.second + POINTER_REACH;
-      });
-      if (under_pointer) continue;
       ++n;
       x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
@@ -201,9 +192,8 @@ class PanRepaintTest : public MachiningPickFixture {
     set_view(10.0f, -5.0f, 40.0f);
     // No side panel is laid out beside the drawing: the page's zoom buttons are not shown.
     hide_zoom_panel();
-    // The read-out of the pointer's place is off: a resize puts the pointer where the system
-    // cursor is, which the pan holds near it, not on it.
-    g_furniture.read_out = 0;
+    // The read-out of the pointer's place is shown: it tells where the pointer stands.
+    g_furniture.read_out = 1;
     g_events.quit_requested = false;
     const PointF centres[] = {{6.0f, 9.0f}, {22.0f, 14.0f}, {33.0f, 27.0f}, {14.0f, 31.0f}};
     std::vector<DrawingItem*> items;
@@ -248,8 +238,8 @@ class PanRepaintTest : public MachiningPickFixture {
       });
     }
     pause();
-    // The pointer stands where the hand put it, which a resize takes from the system cursor: the
-    // screen is compared without it.
+    // The pointer stands where the hand left it, a resize or not: the screen is taken without its
+    // picture, and its place is compared.
     g_typist.steps.push_back([screen, pointer] {
       *pointer = {g_pointer.drawn_x, g_pointer.drawn_y};
       hide_pointer();
@@ -352,8 +342,8 @@ TEST_F(PanRepaintTest, ARepaintDuringAPanDrawsThePageAndTheCommandAndThePanGoesO
                     quiet);
           EXPECT_TRUE(job == quiet_job) << "the saved job differs";
           std::string box;
-          EXPECT_EQ(count_differing(screen, quiet_screen, {quiet_pointer, pointer}, &box), 0)
-              << box;
+          EXPECT_EQ(pointer, quiet_pointer) << "the pointer leapt";
+          EXPECT_EQ(count_differing(screen, quiet_screen, &box), 0) << box;
         }
       }
     }

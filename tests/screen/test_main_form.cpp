@@ -72,6 +72,71 @@ TEST_F(MainFormTest, ResizeTakesTheOwnSizeAndKeepsTypeAhead) {
   EXPECT_EQ(g_pointer.reference_x, 123);
 }
 
+// A resize is no motion of the hand: the pointer the user sees stays where it stands (in the new
+// client area), wherever the system cursor is, and the hand's next motion moves it by that
+// motion alone. A pan holds the cursor in a box beside the pointer; where the system will not
+// move its cursor, a program's glide leaves the cursor behind.
+TEST_F(MainFormTest, AResizeLeavesACapturedPointerWhereItStands) {
+  struct Case {
+    const char* name;
+    bool relative;        // a pan holds the cursor in its box
+    int glide_x, glide_y;  // where the program glides the pointer with warps refused (-1: none)
+    int width, height;     // the new size
+    int stays_x, stays_y;  // where the pointer then stands
+  };
+  const Case cases[] = {
+      {"a pan, the cursor beside the pointer", true, -1, -1, 900, 700, 300, 200},
+      {"a list's row the program glided to", false, 420, 330, 1000, 750, 420, 330},
+      {"the window shrinks past the pointer", false, 760, 560, 640, 480, 639, 479},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    activate_and_capture(300, 200);
+    ASSERT_FALSE(g_pointer.released);
+    // The capture's first readings, which start from the pointer, are behind it.
+    for (int k = 0; k < 2; ++k) {
+      int dx = 0, dy = 0;
+      mouse_delta(&dx, &dy);
+    }
+    if (c.relative) {
+      g_pointer.relative_mode = POINTER_RELATIVE_ON;
+      // The hand's motion the pan has read already.
+      headless_inject_mouse_move(312, 207);
+      pump();
+      int dx = 0, dy = 0;
+      mouse_delta(&dx, &dy);
+      drain();
+    }
+    if (c.glide_x >= 0) {
+      headless_refuse_warps(true);
+      glide_pointer(c.glide_x, c.glide_y);
+      ASSERT_EQ(g_pointer.wanted_x, c.glide_x);
+    }
+    show_pointer();
+    headless_inject_resize(c.width, c.height);
+    pump();
+    drain();
+    move_pointer();
+    EXPECT_EQ(g_pointer.wanted_x, c.stays_x);
+    EXPECT_EQ(g_pointer.wanted_y, c.stays_y);
+    EXPECT_EQ(g_pointer.drawn_x, c.stays_x);
+    EXPECT_EQ(g_pointer.drawn_y, c.stays_y);
+    // The hand's next motion is all the pointer or the pan reads.
+    int x = 0, y = 0;
+    cursor_get_position(&x, &y);
+    headless_inject_mouse_move(x - 4, y + 3);
+    pump();
+    drain();
+    int dx = 0, dy = 0;
+    ASSERT_EQ(mouse_delta(&dx, &dy), 1);
+    EXPECT_EQ(dx, -4);
+    EXPECT_EQ(dy, 3);
+    headless_refuse_warps(false);
+    destroy_main_form();
+  }
+}
+
 TEST_F(MainFormTest, ResizeBelowTheMinimumSnapsBack) {
   headless_inject_resize(500, 300);
   pump();
