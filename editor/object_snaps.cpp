@@ -259,7 +259,7 @@ int snap_extremes(PointF* out) {
       continue;
     }
     if (code == KEY_ENTER || code == EVENT_LEFT_DOWN) {
-      if (code == EVENT_LEFT_DOWN && classify_pick_click() != CLICK_IN_DRAWING) continue;
+      if (code == EVENT_LEFT_DOWN && classify_pick_click(false) != CLICK_IN_DRAWING) continue;
       *out = extreme_corner(h.hover_link, corner);
       result = 0;
       break;
@@ -458,7 +458,7 @@ void picked_link_midpoint(const PickedLink* rec, PointF* out) {
   link_midpoint(&rec->records[0], out);
 }
 
-int classify_pick_click() {
+int classify_pick_click(bool entry_box_shown) {
   const int x = g_pointer.wanted_x;
   const int y = g_pointer.wanted_y;
   const int id = hit_test_controls(x, y);
@@ -476,8 +476,10 @@ int classify_pick_click() {
         break;
       case ZOOM_STRIP_PAN:
         pan_under_command(
-            [] {
+            [entry_box_shown] {
               show_zoom_strip();
+              // The page drawn anew took the box the loop waits at for a typed point with it.
+              if (entry_box_shown) draw_typed_entry_box();
               call_redraw_hook();
             },
             call_redraw_hook);
@@ -570,7 +572,7 @@ int pick_link_by_click() {
       return -1;
     }
     if (code != EVENT_LEFT_DOWN && code != EVENT_MIDDLE_DOWN && code != EVENT_RIGHT_DOWN) continue;
-    const int where = classify_pick_click();
+    const int where = classify_pick_click(false);
     if (where == CLICK_CANCEL) return -1;
     if (where == CLICK_IN_DRAWING && h.pick_kind != 0 && h.hover_link != nullptr) return 0;
   }
@@ -595,7 +597,7 @@ int select_point(PointF* out) {
     bool got = false;
     PointF p{};
     if (code == EVENT_LEFT_DOWN) {
-      const int where = classify_pick_click();
+      const int where = classify_pick_click(true);
       if (where == CLICK_CANCEL) return -1;
       if (where != CLICK_IN_DRAWING) continue;
       hover_point(out);
@@ -649,7 +651,7 @@ int select_item_or_two_points(PickedLink* rec, int flags) {
       bool failed = false;
       PointF first{};
       if (code == EVENT_LEFT_DOWN) {
-        const int where = classify_pick_click();
+        const int where = classify_pick_click(true);
         if (where == CLICK_CANCEL) break;
         if (where != CLICK_IN_DRAWING) continue;
         if (link_body_hovered()) {

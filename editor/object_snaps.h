@@ -50,7 +50,9 @@ constexpr int CLICK_ELSEWHERE = 1;
 int select_point(PointF* out);
 int select_item_or_two_points(PickedLink* rec, int flags);
 int pick_link_by_click();
-int classify_pick_click();
+// Where a click of a pick loop landed; a click on the zoom strip acts on it. `entry_box_shown`:
+// the loop shows the box a typed point is entered at, which a pan's repaint draws again.
+int classify_pick_click(bool entry_box_shown);
 int snap_menu(int context);
 int snap_by_key(int key, int context);
 int snap_point(int mode, PointF* out);

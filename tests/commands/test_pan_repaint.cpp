@@ -300,6 +300,14 @@ const std::vector<PanKind>& pan_kinds() {
          return std::to_string(r) + " " + pan_point_words(g_point_picking.picked_point);
        },
        [] { headless_inject_text("c"); }, type_view_keys_during_pan, {1}},
+      // The midpoint snap, which takes an item or two points and shows the box a typed point
+      // is entered at: a click on a circle takes its midpoint.
+      {"two-point snap",
+       [] {
+         const int r = pick_point();
+         return std::to_string(r) + " " + pan_point_words(g_point_picking.picked_point);
+       },
+       [] { headless_inject_text("m"); }, type_view_keys_during_pan, {2}},
       // The typed point: "1" opens the entry, ",2" typed during the pan, Enter takes it.
       {"coordinate entry",
        [] {
