@@ -311,12 +311,8 @@ void move_originals_behind_record() {
 }
 
 void restore_view(const UndoRecord& r) {
-  ViewState& v = g_view;
-  v.view_left = r.view_left;
-  v.view_bottom = r.view_bottom;
-  v.view_right = r.view_right;
-  v.view_top = r.view_top;
-  set_view_scale(r.scale);
+  put_view_set_at({r.scale, r.view_left, r.view_bottom, r.view_right, r.view_top}, r.fitted_width,
+                  r.fitted_height);
   g_job_settings.grid_step = r.grid_step;
   g_job_settings.view_fitted = r.view_kept;
   g_furniture.grid_switch = r.grid_on;
@@ -496,6 +492,8 @@ void undo_push(uint8_t kind) {
   r.view_top = v.view_top;
   r.grid_step = g_job_settings.grid_step;
   r.scale = v.scale_x;
+  r.fitted_width = v.fitted_width;
+  r.fitted_height = v.fitted_height;
   r.view_kept = g_job_settings.view_fitted;
   r.grid_on = g_furniture.grid_switch;
   r.axis_lock = g_furniture.axis_lock;

@@ -29,6 +29,10 @@ struct UndoRecord {
   float view_top = 0.0f;
   float grid_step = 0.0f;    // the job's grid step
   float scale = 0.0f;        // pixels per unit (x and y alike)
+  // The drawing area's size that view was fitted to (0: not known): an undo at another size
+  // shows the view as a resize to that size would.
+  int16_t fitted_width = 0;
+  int16_t fitted_height = 0;
   uint8_t view_kept = 0;     // the job's view-set mark
   uint8_t grid_on = 0;       // the page's grid switch
   uint8_t axis_lock = 0;

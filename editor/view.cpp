@@ -186,6 +186,24 @@ void fit_view_to_area() {
 
 }  // namespace
 
+void put_view_set_at(const ViewWindow& view, int16_t width, int16_t height) {
+  ViewState& v = g_view;
+  v.view_left = view.left;
+  v.view_bottom = view.bottom;
+  v.view_right = view.right;
+  v.view_top = view.top;
+  set_view_scale(view.scale);
+  if (width <= 0 || height <= 0) {
+    note_view_fitted_to_area();
+    return;
+  }
+  v.fitted_width = width;
+  v.fitted_height = height;
+  // The view is the user's, at the size it was set for: the anchor every size fits it from.
+  v.resize_anchor = {true, view, width, height, current_view_window()};
+  fit_view_to_area();
+}
+
 void fit_scale_after_display_mode_change() {
   if (!g_form.view_fit_pending) return;
   g_form.view_fit_pending = false;

@@ -60,6 +60,10 @@ ViewWindow current_view_window();
 // alone fits nothing: fitting again a view that was fitted moves its scale and corners by a
 // rounding, and with them where the next click lands.
 void fit_scale_after_display_mode_change();
+// A view the user set with the drawing area `width` x `height` (an undo gives it back), shown
+// for the area as it is now: at that size the very view, at another fitted from it as a resize
+// would fit it, and the one a later resize fits from. A size not known (0) takes the area's.
+void put_view_set_at(const ViewWindow& view, int16_t width, int16_t height);
 // Moves the view window by (dx, dy) drawing units; the scale is left as it is.
 void move_view(float dx, float dy);
 // Recomputes the extents; an empty drawing gets a default view and is drawn.

@@ -15,6 +15,7 @@
 
 #include "drawing_page_fixture.h"
 #include "resize_at_wait.h"
+#include "editor/undo_store.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "platform/canvas.h"
@@ -200,6 +201,77 @@ TEST_F(ViewResizeTest, AViewSetBetweenResizesIsTheOneKeptFromThen) {
   EXPECT_EQ(at_start_size.view.left, zoomed.view.left);
   EXPECT_EQ(at_start_size.view.top, zoomed.view.top);
   EXPECT_GT(at_start_size.view.scale, first.view.scale);
+}
+
+// A view kept by an undo step, given back after a resize, is the view the same undo shows when
+// the resize comes after it: fitted from the kept view for the new size, and the very kept view
+// back at the size it was set for. A new item made by the middle button keeps the zoomed view
+// in its step; the view is zoomed further before the undo.
+TEST_F(ViewResizeTest, AnUndoAfterAResizeShowsTheViewItShowsBeforeTheResize) {
+  g_drawing_commands.create_item_by_mouse = [](int) {
+    DrawingItem* item = add_polyline({{20, 20}, {60, 35}});
+    set_item_id(item, 0);
+  };
+  const struct {
+    int width, height;
+  } sizes[] = {{900, 700}, {1500, 768}, {1024, 1100}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ShownView kept_by_step, by_order[2], back_by_order[2];
+    for (const bool resize_first : {true, false}) {
+      const auto resize = [&size] {
+        return [&size] { headless_inject_resize(size.width, size.height); };
+      };
+      const auto tick = [] { headless_advance_clock(110); };
+      std::vector<std::function<void()>> steps = {
+          [] { headless_inject_keystroke(VK_PRIOR, 0); },
+          tick,
+          [] { headless_inject_mouse_move(500, 400); },
+          tick,
+          [] {
+            headless_inject_mouse_button(WINDOW_BUTTON_MIDDLE, true, 500, 400);
+            headless_inject_mouse_button(WINDOW_BUTTON_MIDDLE, false, 500, 400);
+          },
+          tick,
+          tick,
+          [] { headless_inject_mouse_move(300, 2); },
+          tick,
+          [&kept_by_step] { kept_by_step = shown_view(); },
+          [] { headless_inject_keystroke(VK_PRIOR, 0); },
+          tick,
+          [] { headless_inject_keystroke(VK_LEFT, 0); },
+          tick,
+      };
+      const auto undo = [] { headless_inject_keystroke('Z', WINDOW_MOD_CTRL); };
+      if (resize_first) {
+        steps.insert(steps.end(), {resize(), tick, tick, undo, tick, tick});
+      } else {
+        steps.insert(steps.end(), {undo, tick, tick, resize(), tick, tick});
+      }
+      ShownView& shown = by_order[resize_first ? 0 : 1];
+      ShownView& back = back_by_order[resize_first ? 0 : 1];
+      steps.push_back([&shown] { shown = shown_view(); });
+      steps.push_back([] { headless_inject_resize(START_WIDTH, START_HEIGHT); });
+      steps.push_back(tick);
+      steps.push_back(tick);
+      steps.push_back([&back] { back = shown_view(); });
+      open_screen(START_WIDTH, START_HEIGHT);
+      layout_page_tab_strip();
+      g_job_settings.view_fitted = VIEW_FITTED;
+      // Each order starts from a view no resize has fitted yet.
+      g_view.resize_anchor = ResizeAnchor{};
+      reset_undo_store();
+      run_page_through(steps);
+      undo_clear();
+    }
+    ASSERT_FALSE(by_order[0].pixels.empty());
+    ASSERT_FALSE(by_order[1].pixels.empty());
+    EXPECT_EQ(view_text(by_order[0].view), view_text(by_order[1].view));
+    EXPECT_EQ(first_difference(by_order[0], by_order[1]), "");
+    for (const ShownView& back : back_by_order)
+      EXPECT_EQ(view_text(back.view), view_text(kept_by_step.view));
+    EXPECT_EQ(first_difference(back_by_order[0], back_by_order[1]), "");
+  }
 }
 
 }  // namespace
