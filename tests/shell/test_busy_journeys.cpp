@@ -209,18 +209,10 @@ std::string pan_script(const PanJourney& j, int k, const std::string& inserted) 
 // The window uncovered, or resized there and back, while the button is held.
 const char* const PAN_REPAINTS[] = {"expose\n", "resize 900 700\nresize 1024 768\n"};
 
-// A resize there and back of the coordinate entry's pan after its first move loses the pan's
-// motion since the last step the pan took (the plate's corner stands at 97,533, not 117,517),
-// and the side panel's top row is not drawn again; on any machine, stalled or not. Its cases are
-// held back from the suite's test and run by the disabled one below until the pan is mended.
-bool held_back(const PanJourney& j, size_t repaint, int at) {
-  return std::string(j.name) == "coordinate-entry" && repaint == 1 && at >= 2;
-}
-
 // Each pan typed slowly (the slow run's job holding what the pan's command made), then on a
 // stalled machine (keys at once after the release) with the window uncovered or resized at a
-// seeded held input of the pan (`held`: only the cases held back, or all but them).
-void expect_pans_save_as_slow(bool held) {
+// seeded held input of the pan.
+void expect_pans_save_as_slow() {
   const uint32_t seeds = full_sweeps() ? 4u : 1u;
   uint32_t turn = 0;
   for (const PanJourney& j : PAN_JOURNEYS) {
@@ -231,16 +223,14 @@ void expect_pans_save_as_slow(bool held) {
       const uint32_t seed = turn + 10 * s;
       std::mt19937 places(seed);
       for (size_t r = 0; r < std::size(PAN_REPAINTS); ++r) {
-        // A full sweep (and the held-back run) takes every held input; a suite run one seeded.
+        // A full sweep takes every held input; a suite run one seeded.
         for (int k = 1; k <= PAN_HELD_INPUTS; ++k) {
-          int at = full_sweeps() || held ? k : 1 + static_cast<int>(places() % PAN_HELD_INPUTS);
-          if (!held && held_back(j, r, at)) at = 1;
-          if (held == held_back(j, r, at))
-            variants.push_back({(r == 0 ? "expose" : "resize") + std::to_string(at) + "-stall" +
-                                    std::to_string(seed),
-                                pan_script(j, at, PAN_REPAINTS[r]),
-                                "--stall " + std::to_string(seed)});
-          if (!full_sweeps() && !held) break;
+          const int at = full_sweeps() ? k : 1 + static_cast<int>(places() % PAN_HELD_INPUTS);
+          variants.push_back({(r == 0 ? "expose" : "resize") + std::to_string(at) + "-stall" +
+                                  std::to_string(seed),
+                              pan_script(j, at, PAN_REPAINTS[r]),
+                              "--stall " + std::to_string(seed)});
+          if (!full_sweeps()) break;
         }
       }
     }
@@ -255,13 +245,7 @@ void expect_pans_save_as_slow(bool held) {
 
 TEST(BusyJourneys, APanDuringACommandRepaintedOrResizedSavesWhatTheQuietPanSaves) {
   REQUIRE_JUDGE("rs274", rs274_run::available);
-  expect_pans_save_as_slow(false);
-}
-
-// The cases held back (see held_back): run with --gtest_also_run_disabled_tests.
-TEST(BusyJourneys, DISABLED_ACoordinateEntryPanResizedAfterItsFirstMoveKeepsItsMotion) {
-  REQUIRE_JUDGE("rs274", rs274_run::available);
-  expect_pans_save_as_slow(true);
+  expect_pans_save_as_slow();
 }
 
 // ---- The batch join, with keys and clicks during it --------------------------------------------
