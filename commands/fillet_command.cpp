@@ -392,7 +392,7 @@ int fillet_command() {
             g_fillet_items.same_layer = (fillet_control(ID_SAME_LAYER)->flags & CF_CHECKED) != 0;
             show_panel();
             continue;
-          default: run_view_button(id); continue;
+          default: run_view_button(id, start_panel); continue;
         }
       }
       default: break;

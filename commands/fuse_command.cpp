@@ -357,7 +357,7 @@ Choice choose_result_box() {
       pick_panel_layer(LAYER_FIELD_INDEX, &g_fuse.layer);
       g_fuse_command.same_as_original = checked(control(ID_SAME_LAYER));
       draw_panel();
-    } else if (run_view_button(id)) {
+    } else if (run_view_button(id, draw_panel)) {
       draw_panel();
     } else if (id == 0 && view_keys(code) != 0) {
       draw_panel();

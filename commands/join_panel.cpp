@@ -483,7 +483,13 @@ int join_items_command() {
     int id = code;
     if (code == EVENT_CONTROL_CLICKED) {
       id = hit_test_controls(g_canvas_cursor.click_x, g_canvas_cursor.click_y);
-      if (run_view_button(id)) {
+      if (run_view_button(
+              id,
+              [] {
+                redraw_working_item();
+                start_panel();
+              },
+              redraw_working_item)) {
         redraw_working_item();
         continue;
       }

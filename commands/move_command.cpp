@@ -16,6 +16,7 @@
 #include "editor/coord_entry.h"
 #include "editor/drawing_page_state.h"
 #include "editor/edit_session.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -358,7 +359,14 @@ int move_command() {
         case MOVE_ID_IN: repeat_zoom_while_held(KEY_PGUP, nullptr); break;
         case MOVE_ID_OUT: repeat_zoom_while_held(KEY_PGDN, nullptr); break;
         case MOVE_ID_TO_DRAWING: zoom_to_drawing(); break;
-        case MOVE_ID_PAN: pan_by_drag(); break;
+        case MOVE_ID_PAN:
+          // A repaint or resize during the pan draws the page and this panel anew; the pan
+          // goes on until the button is let go.
+          pan_under_command([] {
+            show_message_area(ZOOM_TEXT);
+            redraw_panel();
+          });
+          break;
         default: break;
       }
       continue;

@@ -564,7 +564,7 @@ int offset_command() {
       case ID_VALUE: edit_value(0); continue;
       case ID_LAYER: edit_layer(false); continue;
       case ID_LAYER_LIST: edit_layer(true); continue;
-      default: run_view_button(id); continue;
+      default: run_view_button(id, start_panel); continue;
     }
     if (starts_typed_value(code)) {
       edit_value(code);

@@ -3,6 +3,7 @@
 // of the middle.
 #include "commands/symmetric_polyline.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "editor/coord_entry.h"
 #include "editor/drawing_page_state.h"
 #include "editor/edit_session.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -373,6 +375,29 @@ void select_symmetry_radio(int n) {
   draw_panel();
 }
 
+// The pan of the dialog's Pan button until the button is let go. The working set is XOR-drawn:
+// drawn again only over a view a step moved and drew afresh (a step the release ends moves
+// nothing, and drawing it again there would take it off). A repaint or resize meanwhile draws
+// the page anew for the window's size, then the dialog's prompt and panel and the working set.
+void pan_symmetry_view() {
+  const auto view_now = [] {
+    return std::array<float, 3>{g_view.view_left, g_view.view_top, g_view.scale_x};
+  };
+  auto before = view_now();
+  pan_under_command(
+      [] {
+        show_prompt(SYMMETRY_ANGLE_PROMPT);
+        show_message_area("");
+        draw_panel();
+        xor_draw_working_set();
+      },
+      [&before, &view_now] {
+        if (view_now() == before) return;
+        before = view_now();
+        xor_draw_working_set();
+      });
+}
+
 int symmetry_dialog(DrawingItem* item, int32_t link_count) {
   if (item == nullptr || item_block(item) == nullptr || link_count <= 3) return -1;
   SymmetryDialogState& s = g_symmetry_dialog;
@@ -464,7 +489,7 @@ int symmetry_dialog(DrawingItem* item, int32_t link_count) {
       case ID_IN: repeat_zoom_while_held(KEY_PGUP, xor_draw_working_set); continue;
       case ID_OUT: repeat_zoom_while_held(KEY_PGDN, xor_draw_working_set); continue;
       case ID_TO_DRAWING: zoom_to_drawing(); xor_draw_working_set(); continue;
-      case ID_PAN: pan_by_drag(); xor_draw_working_set(); continue;
+      case ID_PAN: pan_symmetry_view(); continue;
       default:
         leave_dialog(kept, pick_mode);
         return -1;

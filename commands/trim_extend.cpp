@@ -293,7 +293,14 @@ int trim_extend_command() {
           case ID_EITHER: select_mode(TRIM_EXTEND_EITHER); continue;
           case ID_EXTEND_ONLY: select_mode(TRIM_EXTEND_ONLY); continue;
           case ID_TRIM_ONLY: select_mode(TRIM_ONLY); continue;
-          default: run_view_button(id); continue;
+          default:
+            // A repaint during a pan draws what this loop draws for one: the boundary's blink
+            // starts again on the new page.
+            run_view_button(id, [] {
+              g_trim_extend.boundary_shown = false;
+              start_panel();
+            });
+            continue;
         }
       }
       default: break;

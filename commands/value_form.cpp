@@ -402,6 +402,13 @@ bool narrow_drawing_for_panel() {
   v.narrow_box = true;
   v.area_width = static_cast<int16_t>(v.side_panel_column * cell_width());
   v.box_width = v.area_width;
+  // The view keeps its scale and its window ends where the drawing now ends: left reaching under
+  // the panel, the next pan or zoom step fitted the whole of it into the narrower drawing and the
+  // drawing shrank by the panel's share, once more after every resize.
+  if (v.scale_x > 0.0f) {
+    v.view_right = v.view_left + v.area_width / v.scale_x;
+    v.fitted_width = v.area_width;
+  }
   return true;
 }
 
@@ -805,9 +812,9 @@ int run_form_header_button(int id) {
     case VALUE_ID_ZOOM_IN: repeat_zoom_while_held(KEY_PGUP, after_zoom); return id;
     case VALUE_ID_ZOOM_OUT: repeat_zoom_while_held(KEY_PGDN, after_zoom); return id;
     case VALUE_ID_PAN:
-      do {
-        pan_by_drag();
-      } while (g_pointer.button_bits != 0);
+      // A repaint or resize during the pan draws the page anew for the window's size with the
+      // form over it (the page's command drawing), and the pan goes on to the release.
+      pan_under_command({});
       view_keys(VIEW_REDRAW_ONLY);
       break;
     case VALUE_ID_HELP:

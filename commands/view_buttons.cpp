@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editor/button_bindings.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/page_furniture.h"
 #include "editor/view.h"
@@ -44,12 +45,13 @@ void append_view_buttons(std::vector<ScreenControl>* table, int row, int column)
   append_view_buttons(table, view_buttons_in_row(row, column));
 }
 
-bool run_view_button(int id) {
+bool run_view_button(int id, const std::function<void()>& panel,
+                     const std::function<void()>& after_each) {
   switch (id) {
     case VIEW_BUTTON_TO_DRAWING: zoom_to_drawing(); return true;
     case VIEW_BUTTON_IN: repeat_zoom_while_held(KEY_PGUP, nullptr); return true;
     case VIEW_BUTTON_OUT: repeat_zoom_while_held(KEY_PGDN, nullptr); return true;
-    case VIEW_BUTTON_PAN: pan_by_drag(); return true;
+    case VIEW_BUTTON_PAN: pan_under_command(panel, after_each); return true;
     default: return false;
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "screen/controls.h"
@@ -30,8 +31,12 @@ ViewButtonLayout view_buttons_in_row(int row, int column);
 void append_view_buttons(std::vector<ScreenControl>* table, const ViewButtonLayout& at);
 // The one-row form of append_view_buttons.
 void append_view_buttons(std::vector<ScreenControl>* table, int row, int column);
-// Zooms or pans for a view button's id; false for any other id.
-bool run_view_button(int id);
+// Zooms or pans for a view button's id; false for any other id. The pan goes on until the
+// button is let go, `after_each` after every step; a repaint or resize read meanwhile draws the
+// page anew for the window's size under the command, its prompt and help, then `panel` (what
+// the command's loop draws over the page when it repaints: its panel, its working item).
+bool run_view_button(int id, const std::function<void()>& panel = {},
+                     const std::function<void()>& after_each = {});
 
 // A number typed in place in a panel's entry control (the panels' cells are the menu face's):
 // the number box over the control, its width in cells, its entry in the menu face. Its result as edit_number_box gives it,

@@ -1,5 +1,7 @@
-// The pans by drag of the Drawing page's pickers (the item picker's strip, the point snaps'
-// strip, the coordinate entry's strip and the machining order mode's panel), with the window
+// The pans by drag of the Drawing page's pickers and commands (the item picker's strip, the
+// point snaps' strip, the coordinate entry's strip, the machining order mode's panel, the view
+// buttons of the commands' panels, the move command's panel, the symmetric polyline's dialog
+// and the value forms' header), with the window
 // repainted or resized while the button is held: the page is drawn anew for the window's size
 // with the command's prompt and strip over it, and the pan goes on to the button's release.
 // Keys typed during the pan act after it, in their order; the hand then clicks where the quiet
@@ -19,8 +21,18 @@
 #include <vector>
 
 #include "cam/machining_block.h"
+#include "commands/connect_commands.h"
 #include "commands/machining_order_mode.h"
 #include "commands/machining_pickers.h"
+#include "commands/move_command.h"
+#include "commands/shape_forms.h"
+#include "commands/shape_solvers.h"
+#include "commands/symmetric_polyline.h"
+#include "commands/trim_extend.h"
+#include "commands/value_form.h"
+#include "commands/view_buttons.h"
+#include "editor/drawing_commands.h"
+#include "editor/edit_session.h"
 #include "editor/editor_page.h"
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
@@ -34,6 +46,7 @@
 #include "screen/caret.h"
 #include "screen/controls.h"
 #include "screen/display_mode.h"
+#include "screen/hover.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "screen/tick_clock.h"
@@ -51,8 +64,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float PAN_CIRCLE_RADIUS = 1.5f;
-// The hint every pan control of a command's strip or panel carries.
+// The hint the pan control of a command's strip, panel or form carries (the view buttons' Pan
+// carries none: it is found by its id).
 constexpr int16_t PAN_HINT = 161;
+// The circle's form among the shape forms.
+constexpr int CIRCLE_FORM = 141;
 // The hand's drag: this many moves of this many pixels, each more than a pan's step.
 constexpr int PAN_MOVES = 3;
 constexpr int PAN_DX = -12;
@@ -72,6 +88,8 @@ struct PanKind {
   std::function<void()> type;        // injected while the button is held
   std::vector<int> clicks;           // items clicked after the pan, in turn
   bool enter_after = false;
+  int pan_id = -1;                   // the pan control's id, where it carries no hint
+  std::function<void()> prepare{};   // adds the command's own items before the page is drawn
 };
 
 void type_view_keys_during_pan() {
@@ -86,6 +104,10 @@ std::string pan_point_words(PointF p) {
 }
 
 class PanRepaintTest : public MachiningPickFixture {
+ public:
+  // A polyline of the drawing through the points, for a kind that brings its own item.
+  static DrawingItem* polyline(const std::vector<PointF>& points) { return add_polyline(points); }
+
  protected:
   void SetUp() override {
     MachiningPickFixture::SetUp();
@@ -139,11 +161,12 @@ class PanRepaintTest : public MachiningPickFixture {
   }
   // The middle of the pan control the command shows, found by the hand's eye: a pixel whose
   // control carries the pan's hint.
-  static bool find_pan(int* x, int* y) {
+  static bool find_pan(const PanKind& kind, int* x, int* y) {
     for (int py = 0; py < g_display.screen_height; py += 2) {
       for (int px = 0; px < g_display.screen_width; px += 2) {
         const ScreenControl* c = control_at(px, py);
-        if (c == nullptr || c->hint != PAN_HINT) continue;
+        if (c == nullptr) continue;
+        if (kind.pan_id >= 0 ? c->id != kind.pan_id : c->hint != PAN_HINT) continue;
         *x = c->x + c->hit_width / 2;
         *y = c->y + c->hit_height / 2;
         return true;
@@ -199,6 +222,7 @@ class PanRepaintTest : public MachiningPickFixture {
     std::vector<DrawingItem*> items;
     for (size_t k = 0; k < std::size(centres); ++k)
       items.push_back(circle(centres[k], static_cast<int>(k) + 1));
+    if (kind.prepare) kind.prepare();
     clear_area();
     capture_at(100, g_view.area_top + 500);
     TextLine* drawing = open_drawing_window();
@@ -226,7 +250,7 @@ class PanRepaintTest : public MachiningPickFixture {
         if (k == keys_at) kind.type();
         if (k == 0) {
           int x = 0, y = 0;
-          ASSERT_TRUE(find_pan(&x, &y)) << "no pan control shown";
+          ASSERT_TRUE(find_pan(kind, &x, &y)) << "no pan control shown";
           move_hand_to(x, y);
           hand_button(true);
         } else if (k < release) {
@@ -315,6 +339,48 @@ const std::vector<PanKind>& pan_kinds() {
          return std::to_string(r) + " " + pan_point_words(g_point_picking.picked_point);
        },
        [] { headless_inject_text("1"); }, [] { headless_inject_text(",2"); }, {}, true},
+      // The panels' view buttons, here TRIM's: its panel and prompt over the page.
+      {"panel view buttons",
+       [] {
+         reset_trim_extend();
+         return std::to_string(trim_extend_command());
+       },
+       nullptr, type_view_keys_during_pan, {}, false, VIEW_BUTTON_PAN},
+      // The move command's panel, its zoom hint under the drawing.
+      {"move command",
+       [] {
+         reset_move_panel();
+         return std::to_string(move_command());
+       },
+       nullptr, type_view_keys_during_pan, {}},
+      // The symmetric polyline's dialog: the polyline turned about its middle is XOR-drawn
+      // over the page; OK keeps it as it was shown.
+      {"symmetric polyline",
+       [] {
+         reset_symmetry_dialog();
+         DrawingItem* line = g_lists.current.last;
+         return std::to_string(make_symmetric_polyline(line, 1)) + " " +
+                pan_point_words(item_nodes(line)[0].point);
+       },
+       nullptr, type_view_keys_during_pan, {}, false, -1,
+       [] {
+         DrawingItem* line = PanRepaintTest::polyline({{5, 2}, {8, 5}, {12, 6}, {16, 5}, {19, 2}});
+         for (int i = 1; i < 4; ++i) item_nodes(line)[i].node_flags = NODE_LOOSE;
+         set_item_id(line, ++g_job_settings.item_id_counter);
+       }},
+      // The circle's form: its header, rows and prompt beside the drawing; a digit typed during
+      // the pan opens the first field with it.
+      {"value form",
+       [] {
+         reset_value_form();
+         reset_pick_marker();
+         reset_shape_forms();
+         connect_drawing_commands();
+         const int r = run_shape_form(CIRCLE_FORM);
+         reset_drawing_commands();
+         return std::to_string(r);
+       },
+       nullptr, [] { headless_inject_text("7"); }, {}},
   };
   return table;
 }
