@@ -397,6 +397,42 @@ void draw_designer_under_windows() {
   with_drawing_window([] { draw_designer_under_form(); });
 }
 
+// The Pan button held: the pan goes on until it is let go. A repaint read meanwhile draws the
+// page, its tabs, buttons and staircase and the form over them as the form's own repaint does. A
+// resize draws the page laid out for the new size, as the designer opened there shows it; the
+// form, laid out in the old cells, ends once the button is let go and opens again in the new
+// ones. True when a resize came.
+bool pan_designer_drawing() {
+  // A resize may be taken by the wait of the pan itself, the page under the drawing's window
+  // drawn for it there: it is known by the display mode it set.
+  const uint32_t mode_at_start = g_form.display_mode_changes;
+  bool resized = false;
+  with_drawing_window([&resized, mode_at_start] {
+    pan_while_held([&resized, mode_at_start] {
+      // The page and the form are the form's window's to draw: the drawing's is made active
+      // again for the rest of the pan.
+      store_window_state();
+      pop_active_window();
+      if (g_form.resize_pending != RESIZE_NONE) {
+        set_display_mode(g_interface.display_choice);
+        g_form.resize_pending = RESIZE_NONE;
+      }
+      if (page_of_older_mode() || g_form.display_mode_changes != mode_at_start) resized = true;
+      if (resized) {
+        draw_designer_page();
+        with_drawing_window([] { redraw_drawing(); });
+        show_stringer_shift();
+      } else {
+        if (g_form.redraw_level == 0) g_form.redraw_level = 1;
+        repaint_dialog();
+      }
+      push_active_window();
+      activate_window(g_stairs.drawing_window);
+    });
+  });
+  return resized;
+}
+
 // One visit of the forms; false when the designer is to end.
 EventCode run_current_form() {
   DesignerPage& d = g_page;
@@ -488,7 +524,14 @@ EventCode stairs_button_click(EventCode event) {
     case STAIRS_ID_ZOOM_OUT:
       with_drawing_window([] { repeat_zoom_while_held(ZOOM_OUT_KEY, nullptr); });
       break;
-    case STAIRS_ID_PAN: with_drawing_window([] { pan_by_drag(); }); break;
+    case STAIRS_ID_PAN:
+      if (pan_designer_drawing()) {
+        // The view the pan left is the user's, kept as the page is laid out anew.
+        g_stairs.view_kept = true;
+        end_form(EVENT_REDRAW);
+        return KEY_ESC;
+      }
+      break;
     case STAIRS_ID_RESET:
       clear_stairs_marks(&params());
       result = REDRAW_ALL_ROWS;
