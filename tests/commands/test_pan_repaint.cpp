@@ -22,9 +22,11 @@
 
 #include "cam/machining_block.h"
 #include "commands/connect_commands.h"
+#include "commands/fillet_command.h"
 #include "commands/machining_order_mode.h"
 #include "commands/machining_pickers.h"
 #include "commands/move_command.h"
+#include "commands/offset_command.h"
 #include "commands/shape_forms.h"
 #include "commands/shape_solvers.h"
 #include "commands/symmetric_polyline.h"
@@ -344,6 +346,19 @@ const std::vector<PanKind>& pan_kinds() {
        [] {
          reset_trim_extend();
          return std::to_string(trim_extend_command());
+       },
+       nullptr, type_view_keys_during_pan, {}, false, VIEW_BUTTON_PAN},
+      // OFFSET's and FILLET's panels, each drawn again by its own start.
+      {"offset's view buttons",
+       [] {
+         reset_offset_state();
+         return std::to_string(offset_command());
+       },
+       nullptr, type_view_keys_during_pan, {}, false, VIEW_BUTTON_PAN},
+      {"fillet's view buttons",
+       [] {
+         reset_fillet_state();
+         return std::to_string(fillet_command());
        },
        nullptr, type_view_keys_during_pan, {}, false, VIEW_BUTTON_PAN},
       // The move command's panel, its zoom hint under the drawing.
