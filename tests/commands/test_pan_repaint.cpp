@@ -23,6 +23,7 @@
 #include "cam/machining_block.h"
 #include "commands/connect_commands.h"
 #include "commands/fillet_command.h"
+#include "commands/join_items.h"
 #include "commands/machining_order_mode.h"
 #include "commands/machining_pickers.h"
 #include "commands/move_command.h"
@@ -348,13 +349,16 @@ const std::vector<PanKind>& pan_kinds() {
          return std::to_string(trim_extend_command());
        },
        nullptr, type_view_keys_during_pan, {}, false, VIEW_BUTTON_PAN},
-      // OFFSET's and FILLET's panels, each drawn again by its own start.
+      // OFFSET's, JOIN's and FILLET's panels, each drawn again as its loop draws it.
       {"offset's view buttons",
        [] {
          reset_offset_state();
          return std::to_string(offset_command());
        },
        nullptr, type_view_keys_during_pan, {}, false, VIEW_BUTTON_PAN},
+      // JOIN's panel, the working item (the last circle) in the editing colour over the page.
+      {"join's view buttons", [] { return std::to_string(join_items_command()); }, nullptr,
+       type_view_keys_during_pan, {}, false, VIEW_BUTTON_PAN},
       {"fillet's view buttons",
        [] {
          reset_fillet_state();
