@@ -3,7 +3,6 @@
 // of the middle.
 #include "commands/symmetric_polyline.h"
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -375,15 +374,10 @@ void select_symmetry_radio(int n) {
   draw_panel();
 }
 
-// The pan of the dialog's Pan button until the button is let go. The working set is XOR-drawn:
-// drawn again only over a view a step moved and drew afresh (a step the release ends moves
-// nothing, and drawing it again there would take it off). A repaint or resize meanwhile draws
-// the page anew for the window's size, then the dialog's prompt and panel and the working set.
+// The pan of the dialog's Pan button until the button is let go, the working set XOR-drawn
+// again over every view a step drew. A repaint or resize meanwhile draws the page anew for the
+// window's size, then the dialog's prompt and panel and the working set.
 void pan_symmetry_view() {
-  const auto view_now = [] {
-    return std::array<float, 3>{g_view.view_left, g_view.view_top, g_view.scale_x};
-  };
-  auto before = view_now();
   pan_under_command(
       [] {
         show_prompt(SYMMETRY_ANGLE_PROMPT);
@@ -391,11 +385,7 @@ void pan_symmetry_view() {
         draw_panel();
         xor_draw_working_set();
       },
-      [&before, &view_now] {
-        if (view_now() == before) return;
-        before = view_now();
-        xor_draw_working_set();
-      });
+      xor_draw_working_set);
 }
 
 int symmetry_dialog(DrawingItem* item, int32_t link_count) {

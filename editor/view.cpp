@@ -388,8 +388,9 @@ constexpr uint8_t RELEASE_BUTTONS[] = {WINDOW_BUTTON_LEFT, WINDOW_BUTTON_MIDDLE,
 
 }  // namespace
 
-void pan_by_drag(const std::function<void()>& draw_anew) {
+bool pan_by_drag(const std::function<void()>& draw_anew) {
   const uint8_t held = g_pointer.button_bits;
+  bool moved = false;
   uint8_t released_read = 0;
   int sum_x = 0;
   int sum_y = 0;
@@ -430,6 +431,7 @@ void pan_by_drag(const std::function<void()>& draw_anew) {
       move_view(sum_x / g_view.scale_x, -sum_y / g_view.scale_x);
       fit_scale();
       view_keys(VIEW_REDRAW_ONLY);
+      moved = true;
       break;
     }
   }
@@ -441,14 +443,16 @@ void pan_by_drag(const std::function<void()>& draw_anew) {
         (released_read & button) == 0)
       take_pending_release(button);
   }
+  return moved;
 }
 
 void pan_while_held(const std::function<void()>& draw_anew,
                     const std::function<void()>& after_each) {
   // A repaint is drawn inside the step and the pan goes on: only the release ends it.
+  // What is drawn after a step goes over the view it drew: a step the release ends moved and
+  // drew nothing, and a working set XOR-drawn again there would be taken off the screen.
   while (g_pointer.button_bits != 0) {
-    pan_by_drag(draw_anew);
-    if (after_each) after_each();
+    if (pan_by_drag(draw_anew) && after_each) after_each();
   }
   // One that came with the release is the pan's too: drawn as during it.
   if (shell_redraw_requested() && draw_anew) draw_anew();

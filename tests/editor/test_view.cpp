@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editor_fixture.h"
 #include "editor/page_redraw.h"
@@ -285,6 +286,42 @@ TEST_F(ViewTest, AKeyTypedDuringADragPanIsReadAfterThePan) {
 // the release is the pan's, and what the hand did after it is read after the pan, whole and in
 // its order: a key, or the next click's press and release. (The pan once ended with its release
 // still pending, for the next reader to take as the end of some other click.)
+// What a command draws after each step of a held pan (its working set, XOR-drawn over the view
+// the step drew) comes once per step that moved the view: a release read alone, or motion short
+// of a step, moves nothing, and drawing the set again there would take it off the screen.
+TEST_F(ViewTest, AHeldPanDrawsAfterTheStepsThatMovedTheViewOnly) {
+  const struct {
+    const char* name;
+    std::vector<int> moves_x;  // the motions, each in a pump of its own, then the release alone
+    int steps;                 // the steps that moved the view
+  } cases[] = {
+      {"one step, released alone", {324}, 1},
+      {"two steps, released alone", {324, 348}, 2},
+      {"motion short of a step, released alone", {304}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    press_to_pan();
+    start_typist();
+    for (const int x : c.moves_x) {
+      g_typist.steps.push_back([x] {
+        headless_inject_mouse_move(x, 300);
+        headless_advance_clock(TICK_MS);
+      });
+    }
+    g_typist.steps.push_back([&c] {
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, c.moves_x.back(), 300);
+      headless_advance_clock(TICK_MS);
+    });
+    const float left_before = g_view.view_left;
+    int drawn_after = 0;
+    pan_while_held({}, [&drawn_after] { ++drawn_after; });
+    pump_set_idle_handler(nullptr);
+    EXPECT_EQ(drawn_after, c.steps);
+    EXPECT_EQ(g_view.view_left != left_before, c.steps > 0);
+  }
+}
+
 TEST_F(ViewTest, APanTakesItsButtonsReleaseOnce) {
   const auto release = [] { headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, 324, 300); };
   const auto key = [] { headless_inject_keystroke(VK_DELETE, 0); };
