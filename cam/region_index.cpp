@@ -28,8 +28,13 @@ Box link_box(const ContourLink& l, const ContourNode* nodes) {
   return b;
 }
 
+// The links of the loop as members of the index, their places filled in later.
 void add_loop(RegionIndex* index, int32_t first, int32_t last) {
-  for (int32_t k = first; k <= last; ++k) index->member.push_back(k);
+  for (int32_t k = first; k <= last; ++k) {
+    RegionIndex::Member m{};
+    m.link = k;
+    index->members.push_back(m);
+  }
 }
 
 // Whether px lies on the ray from x: towards +x, or towards -x when `left` is set.
@@ -103,17 +108,16 @@ bool box_may_hold(const LoopBox& outer, const LoopBox& inner) {
 void build_region_index(const RegionView& region, RegionIndex* index) {
   index->links = region.links;
   index->nodes = region.nodes;
-  index->member.clear();
+  index->members.clear();
   add_loop(index, region.start, region.end);
   for (int32_t i = 0; i < region.island_count; ++i) {
     add_loop(index, region.island_start[i], region.island_end[i]);
   }
-  const size_t n = index->member.size();
+  const size_t n = index->members.size();
   std::vector<Box> boxes(n);
   Box all{1e300, 1e300, -1e300, -1e300};
   for (size_t m = 0; m < n; ++m) {
-    const int32_t k = index->member[m];
-    boxes[m] = link_box(region.links[k], region.nodes);
+    boxes[m] = link_box(region.links[index->members[m].link], region.nodes);
     all.low_x = std::min(all.low_x, boxes[m].low_x);
     all.low_y = std::min(all.low_y, boxes[m].low_y);
     all.high_x = std::max(all.high_x, boxes[m].high_x);
@@ -150,21 +154,25 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
       for (int32_t c = span.c0; c <= span.c1; ++c) f(static_cast<size_t>(r) * index->columns + c);
     }
   };
-  for (size_t m = 0; m < n; ++m) each_cell(spans[m], [&](size_t c) { ++index->cell_begin[c + 1]; });
-  for (size_t c = 1; c <= cells; ++c) index->cell_begin[c] += index->cell_begin[c - 1];
-  std::vector<int32_t> fill(index->cell_begin.begin(), index->cell_begin.end() - 1);
-  index->ray_entries.resize(static_cast<size_t>(index->cell_begin[cells]));
   for (size_t m = 0; m < n; ++m) {
-    const ContourLink& l = region.links[index->member[m]];
+    RegionIndex::Member& member = index->members[m];
+    const int32_t link = member.link;
+    const ContourLink& l = region.links[link];
     const ContourNode& s = region.nodes[l.start_node];
     const ContourNode& e = region.nodes[l.end_node];
-    const bool arc = l.kind == SEGMENT_ARC;
     const int32_t first_column = spans[m].c0;
-    const RegionIndex::RayEntry ray{s.x,          s.y,          e.x,
-                                    e.y,          l.bound_x,    l.bound_y,
-                                    l.bound_radius, static_cast<int32_t>(m),
-                                    arc ? ~first_column : first_column};
-    each_cell(spans[m], [&](size_t c) { index->ray_entries[fill[c]++] = ray; });
+    member = {s.x,          s.y,          e.x,         e.y,
+              l.bound_x,    l.bound_y,    l.bound_radius, link,
+              l.kind == SEGMENT_ARC ? ~first_column : first_column};
+    each_cell(spans[m], [&](size_t c) { ++index->cell_begin[c + 1]; });
+  }
+  for (size_t c = 1; c <= cells; ++c) index->cell_begin[c] += index->cell_begin[c - 1];
+  std::vector<int32_t> fill(index->cell_begin.begin(), index->cell_begin.end() - 1);
+  // The old entries are not kept: a larger index takes its room without copying them.
+  index->cell_members.clear();
+  index->cell_members.resize(static_cast<size_t>(index->cell_begin[cells]));
+  for (size_t m = 0; m < n; ++m) {
+    each_cell(spans[m], [&](size_t c) { index->cell_members[fill[c]++] = static_cast<int32_t>(m); });
   }
   index->stamp.assign(n, 0);
   index->boundary_count = std::max(0, region.end - region.start + 1);
@@ -179,7 +187,7 @@ namespace {
 template <bool by_circle = false, typename Visit>
 bool visit_links_near(RegionIndex* index, double x, double y, double band, int32_t skip_a,
                       int32_t skip_b, Visit&& visit) {
-  if (index->member.empty()) return false;
+  if (index->members.empty()) return false;
   const int32_t q = ++index->query;
   const int32_t c0 = grid_cell_index(x - band, index->low_x, index->cell, index->columns);
   const int32_t c1 = grid_cell_index(x + band, index->low_x, index->cell, index->columns);
@@ -189,14 +197,14 @@ bool visit_links_near(RegionIndex* index, double x, double y, double band, int32
     for (int32_t c = c0; c <= c1; ++c) {
       const size_t cell = static_cast<size_t>(r) * index->columns + c;
       for (int32_t e = index->cell_begin[cell]; e < index->cell_begin[cell + 1]; ++e) {
-        const RegionIndex::RayEntry& entry = index->ray_entries[static_cast<size_t>(e)];
+        const int32_t at = index->cell_members[static_cast<size_t>(e)];
+        const RegionIndex::Member& member = index->members[static_cast<size_t>(at)];
         if constexpr (by_circle) {
-          const double bx = x - entry.bound_x, by = y - entry.bound_y;
-          const double reach = band + entry.bound_radius;
+          const double bx = x - member.bound_x, by = y - member.bound_y;
+          const double reach = band + member.bound_radius;
           if (bx * bx + by * by > reach * reach) continue;
         }
-        const int32_t at = entry.at;
-        const int32_t k = index->member[at];
+        const int32_t k = member.link;
         if (index->stamp[at] == q || k == skip_a || k == skip_b) continue;
         index->stamp[at] = q;
         if (visit(index->links[k])) return true;
@@ -280,7 +288,8 @@ RayWalk walk_ray(const RegionIndex& index, double x, double y, const RayCells& r
   for (int32_t c = ray.from; c <= ray.to; ++c) {
     const size_t cell = static_cast<size_t>(ray.row) * index.columns + c;
     for (int32_t e = index.cell_begin[cell]; e < index.cell_begin[cell + 1]; ++e) {
-      const RegionIndex::RayEntry& r = index.ray_entries[static_cast<size_t>(e)];
+      const int32_t at = index.cell_members[static_cast<size_t>(e)];
+      const RegionIndex::Member& r = index.members[static_cast<size_t>(at)];
       clearance = std::min({clearance, std::fabs(r.start_y - y), std::fabs(r.end_y - y)});
       // A line whose ends lie both above the ray or both not above it is not crossed.
       const bool arc = r.arc();
@@ -289,13 +298,13 @@ RayWalk walk_ray(const RegionIndex& index, double x, double y, const RayCells& r
       if (std::max(ray.from, r.first_column()) != c) continue;
       int32_t n = 0;
       if (arc) {
-        n = arc_ray_crossings(index.links[index.member[r.at]], index.nodes, x, y, ray.left);
+        n = arc_ray_crossings(index.links[r.link], index.nodes, x, y, ray.left);
       } else {
         const double px =
             r.start_x + (y - r.start_y) * (r.end_x - r.start_x) / (r.end_y - r.start_y);
         n = on_ray(px, x, ray.left) ? 1 : 0;
       }
-      if (r.at < index.boundary_count) {
+      if (at < index.boundary_count) {
         boundary += n;
       } else {
         islands += n;
@@ -308,7 +317,7 @@ RayWalk walk_ray(const RegionIndex& index, double x, double y, const RayCells& r
 }  // namespace
 
 bool index_in_material(RegionIndex* index, double x, double y, double room) {
-  if (index->member.empty()) return false;
+  if (index->members.empty()) return false;
   // A ray that passes a node within the rounding of the nodes' own coordinates may count the
   // two links that meet there both or neither (an arc ending there is judged by its chord, its
   // neighbour by its ends): such a ray is not asked. The point may move up to `room` without

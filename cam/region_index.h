@@ -30,27 +30,28 @@ struct RegionIndex {
   double low_x = 0.0, low_y = 0.0;  // grid origin
   double cell = 1.0;                // cell side, job units
   int32_t columns = 0, rows = 0;
-  ScratchVector<int32_t> cell_begin;  // per cell: first entry of ray_entries (one more at the end)
-  ScratchVector<int32_t> member;      // the links of the region: the boundary's first
-  ScratchVector<int32_t> stamp;       // per member: the query that saw it last
-  // One entry per cell a link lies in, cell after cell: the link's position in `member` and
-  // what the in-material ray asks of it without looking the link up: its ends in its own order
-  // (a line is crossed only between them; an arc is asked in full), and the first column of the
-  // link's cells, so that a ray along a row of cells counts each link once.
-  // The link's bounding circle is kept beside them, so that the nearness questions pass over
-  // the links out of reach without looking them up either.
-  // The arc mark rides in the column's sign: an entry takes 64 bytes, where a bool of its own
-  // made it 72 (an index over the working outline of lettering holds thousands).
-  struct RayEntry {
+  ScratchVector<int32_t> cell_begin;  // per cell: first entry of cell_members (one more at the end)
+  // One entry per link of the region, the boundary's first, with what the in-material ray asks
+  // of it without looking the link up: its ends in its own order (a line is crossed only
+  // between them; an arc is asked in full), and the first column of the link's cells, so that a
+  // ray along a row of cells counts each link once. The link's bounding circle is kept beside
+  // them, so that the nearness questions pass over the links out of reach without looking them
+  // up either. The arc mark rides in the column's sign.
+  // A link is kept once however many cells it lies in: the cells list only its position here (4
+  // bytes), where a copy of the entry in every cell took 64 (a long wall of a pocket lies in
+  // tens of cells, and an index over the working outline of lettering holds thousands of links).
+  struct Member {
     double start_x, start_y, end_x, end_y;
     double bound_x, bound_y, bound_radius;
-    int32_t at;           // position in `member`
+    int32_t link;         // the link's index in the region's arrays
     int32_t arc_column;   // the first column; ~column for an arc
     bool arc() const { return arc_column < 0; }
     int32_t first_column() const { return arc_column < 0 ? ~arc_column : arc_column; }
   };
-  static_assert(sizeof(RayEntry) == 64, "a ray entry packs into 64 bytes");
-  ScratchVector<RayEntry> ray_entries;
+  static_assert(sizeof(Member) == 64, "a member packs into 64 bytes");
+  ScratchVector<Member> members;
+  ScratchVector<int32_t> cell_members;  // per cell, the positions in `members` of its links
+  ScratchVector<int32_t> stamp;         // per member: the query that saw it last
   int32_t boundary_count = 0;       // members that belong to the boundary
   int32_t query = 0;
 };

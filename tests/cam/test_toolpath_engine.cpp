@@ -642,6 +642,21 @@ Shape many_pockets() {
   return s;
 }
 
+// A floor of square tiles left standing: 8 x 6 islands of 10 mm, 4 mm apart, in a 120 x 90
+// pocket. The rings run long straight walls the length of the pocket, each across tens of the
+// offset steps' index cells.
+Shape tile_floor_pocket() {
+  Shape s;
+  s.add_closed(rectangle(0, 0, 120, 90));
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 6; ++j) {
+      const double x = 6.0 + 14.0 * i, y = 6.0 + 14.0 * j;
+      s.add_closed(polygon({{x, y}, {x, y + 10.0}, {x + 10.0, y + 10.0}, {x + 10.0, y}}));
+    }
+  }
+  return s;
+}
+
 // The pockets of the first-run test, each with its tool and the pages its first run may touch.
 struct FirstRunCase {
   const char* what;
@@ -653,6 +668,7 @@ const FirstRunCase FIRST_RUN_CASES[] = {
     {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 980},
     {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3640},
     {"twelve many-sided pockets, each ring path written over the last", many_pockets, 0.5, 2400},
+    {"a floor of tiles: long walls across many index cells", tile_floor_pocket, 2.0, 255},
 };
 
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
@@ -722,7 +738,10 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // touched 7,830 pages (2,586 with the ring path's room taken once, 2,535 with the copy's too; the
 // islands 962, the wall 3,584). Room taken for each outline was fresh heap all the same, 570 pages
 // of the plate job on the plain heap: a run now writes behind the buffer's records and is moved
-// down when whole, with no copy of what it writes over (2,339; the islands 958).
+// down when whole, with no copy of what it writes over (2,339; the islands 958). The offset
+// steps' index copied a link's entry into every cell it lay in: a floor of tiles, whose walls
+// lie in tens of cells, touched 270 pages (241 with each link kept once and a cell listing its
+// place).
 // Each run is measured in a process of its own, on a heap nothing
 // else used, as a user's first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
