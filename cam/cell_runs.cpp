@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/large_page_heap.h"
+
 using std::numbers::pi;
 
 namespace {
@@ -219,6 +221,11 @@ CellRuns runs_inside(const CellGrid& g, const ScratchVector<LoopPiece>& pieces) 
   }
   CellRuns inside;
   inside.begin.reserve(static_cast<size_t>(g.rows) + 1);
+  // Every run lies between two crossings of its row: where reserved room costs nothing until
+  // written, the runs take room for as many as the rows' pieces can make, not grown run by run
+  // through fresh heap at every doubling. On a heap that writes in each stretch it grows by, room
+  // the runs do not fill would be written all the same: there they grow as written.
+  if (!heap_writes_growth_in()) inside.runs.reserve(row_pieces.size() / 2);
   std::vector<double> xs;
   for (int32_t j = 0; j < g.rows; ++j) {
     const double y = row_y(g, j);

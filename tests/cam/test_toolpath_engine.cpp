@@ -668,7 +668,7 @@ const FirstRunCase FIRST_RUN_CASES[] = {
     {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 980},
     {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3640},
     {"twelve many-sided pockets, each ring path written over the last", many_pockets, 0.5, 2400},
-    {"a floor of tiles: long walls across many index cells", tile_floor_pocket, 2.0, 255},
+    {"a floor of tiles: long walls across many index cells", tile_floor_pocket, 2.0, 235},
 };
 
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
@@ -741,7 +741,9 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // down when whole, with no copy of what it writes over (2,339; the islands 958). The offset
 // steps' index copied a link's entry into every cell it lay in: a floor of tiles, whose walls
 // lie in tens of cells, touched 270 pages (241 with each link kept once and a cell listing its
-// place).
+// place). The cells a pocket's tool cannot reach were found in runs of cells grown run by run,
+// each doubling fresh heap (226 with the room taken once for as many runs as the rows' crossings
+// can make).
 // Each run is measured in a process of its own, on a heap nothing
 // else used, as a user's first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
