@@ -97,6 +97,11 @@ void show_number(OrderMode& m, int id, int value) {
   if ((c->flags & CF_HIDDEN) == 0) draw_controls(c, 1);
 }
 
+// The panel is wider than the side panel and reaches into the drawing area: whatever draws the
+// view again draws over its left part, so each change of the view draws it again. It is the
+// active control table while the mode runs.
+void draw_panel_over_view() { draw_controls(g_controls.active, 0); }
+
 void show_mode(OrderMode& m) {
   show_prompt(TITLE);
   draw_controls(m.controls.data(), 0);
@@ -225,10 +230,15 @@ bool act_on_control(OrderMode& m, int id) {
     case ORDER_ID_ORDER: edit_field(m, ORDER_ID_ORDER, &m.next_order); return true;
     case ORDER_ID_ORDER_UP: step_field(m, ORDER_ID_ORDER, &m.next_order, +1); return true;
     case ORDER_ID_ORDER_DOWN: step_field(m, ORDER_ID_ORDER, &m.next_order, -1); return true;
-    case ORDER_ID_ZOOM_IN: repeat_zoom_while_held(KEY_PGUP, nullptr); return true;
-    case ORDER_ID_ZOOM_OUT: repeat_zoom_while_held(KEY_PGDN, nullptr); return true;
-    case ORDER_ID_TO_DRAWING: zoom_to_drawing(); return true;
-    case ORDER_ID_PAN: pan_under_command([&m] { show_mode(m); }); return true;
+    case ORDER_ID_ZOOM_IN: repeat_zoom_while_held(KEY_PGUP, draw_panel_over_view); return true;
+    case ORDER_ID_ZOOM_OUT: repeat_zoom_while_held(KEY_PGDN, draw_panel_over_view); return true;
+    case ORDER_ID_TO_DRAWING:
+      zoom_to_drawing();
+      draw_panel_over_view();
+      return true;
+    case ORDER_ID_PAN:
+      pan_under_command([&m] { show_mode(m); }, draw_panel_over_view);
+      return true;
     default: return true;
   }
 }
@@ -267,7 +277,8 @@ void run_mode(OrderMode& m) {
       edit_field(m, ORDER_ID_ORDER, &m.next_order);
       continue;
     }
-    if (view_keys(code) != 0) update_cursor_point();
+    if (code == EVENT_VIEW_CHANGED || view_keys(code) == 0) draw_panel_over_view();
+    else update_cursor_point();
   }
 }
 

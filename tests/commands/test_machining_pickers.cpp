@@ -4,8 +4,11 @@
 // way out gives the button bindings and the help box back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,9 @@
 #include "geometry/layers.h"
 #include "platform/files.h"
 #include "records/job_settings.h"
+#include "screen/controls.h"
+#include "screen/pointer.h"
+#include "screen/tick_clock.h"
 #include "store/catalogue.h"
 #include "tests/commands/machining_pick_fixture.h"
 #include "tests/editor/drawing_window.h"
@@ -468,6 +474,96 @@ TEST_F(MachiningPickTest, TheOrderTypedInTheModeOutsideItsRangeIsRefusedWithAWor
     if (*c.words == '\0') EXPECT_EQ(g_message_box.shown_count, 0) << g_message_box.last_text;
     else EXPECT_EQ(g_message_box.last_text, c.words);
     EXPECT_TRUE(g_typist.steps.empty()) << "keys were left unread";
+    g_typist.steps.clear();
+    expect_restored();
+  }
+}
+
+// The mode's panel reaches into the drawing area. Every way the mode changes the view (a view
+// key, a zoom button held, "to drawing", a pan by drag) leaves the panel on the screen as the
+// panel drawn: drawing its controls once more changes no pixel of them.
+TEST_F(MachiningPickTest, EveryChangeOfTheViewLeavesThePanelDrawn) {
+  // The shown controls' pixels, with the pointer's picture taken off.
+  using Picture = std::vector<uint32_t>;
+  const auto panel_pixels = [] {
+    hide_pointer();
+    std::vector<Picture> out;
+    for (const ScreenControl* c = g_controls.active; c != nullptr && c->flags != CF_END; ++c) {
+      Picture box;
+      if ((c->flags & CF_HIDDEN) == 0)
+        for (int y = c->y; y < c->y + c->hit_height; ++y)
+          for (int x = c->x; x < c->x + std::max(c->hit_width, c->drawn_width); ++x)
+            box.push_back(pixel(x, y));
+      out.push_back(box);
+    }
+    return out;
+  };
+  // The hand presses on a control, holds it a few ticks (dragging, for a pan), and lets go.
+  const auto press_control = [](int16_t hint, const char* caption, bool drag) {
+    auto place = std::make_shared<std::pair<int, int>>();
+    g_typist.steps.push_back([=] {
+      const ScreenControl* c = g_controls.active;
+      while (c->flags != CF_END && (c->hint != hint || std::strcmp(c->caption, caption) != 0)) ++c;
+      ASSERT_NE(c->flags, CF_END) << caption;
+      *place = {c->x + c->hit_width / 2, c->y + c->hit_height / 2};
+      headless_inject_mouse_move(place->first, place->second);
+    });
+    g_typist.steps.push_back([=] {
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, place->first, place->second);
+    });
+    for (int k = 1; k <= 3; ++k) {
+      g_typist.steps.push_back([=] {
+        if (drag) headless_inject_mouse_move(place->first - 15 * k, place->second + 9 * k);
+        headless_advance_clock(TICK_MS);
+      });
+    }
+    g_typist.steps.push_back([=] {
+      const int dx = drag ? -45 : 0, dy = drag ? 27 : 0;
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, place->first + dx, place->second + dy);
+    });
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"PgUp", [] { typist_key(VK_PRIOR); }},
+      {"arrow key", [] { typist_key(VK_LEFT); }},
+      {"zoom IN held", [press_control] { press_control(159, "IN", false); }},
+      {"to drawing", [press_control] { press_control(157, "to drawing", false); }},
+      {"pan by drag", [press_control] { press_control(161, "Pan", true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_run_afresh();
+    set_view(10.0f, -5.0f, 40.0f);
+    item(20, 1);
+    item(20, 2);
+    const auto settle = [] {
+      for (int t = 0; t < 3; ++t) g_typist.steps.push_back([] { headless_advance_clock(TICK_MS); });
+    };
+    settle();
+    c.act();
+    settle();
+    // The hand leaves the panel, so that no control shows the hover.
+    typist_move(200, g_view.area_top + 100);
+    settle();
+    std::vector<Picture> shown, drawn;
+    std::vector<std::string> captions;
+    g_typist.steps.push_back([&] {
+      shown = panel_pixels();
+      draw_controls(g_controls.active, 0);
+      drawn = panel_pixels();
+      for (const ScreenControl* k = g_controls.active; k->flags != CF_END; ++k)
+        captions.emplace_back(k->caption);
+    });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(machining_order_command(0), 0);
+    ASSERT_EQ(shown.size(), drawn.size());
+    ASSERT_EQ(shown.size(), captions.size());
+    for (size_t k = 0; k < shown.size(); ++k)
+      EXPECT_TRUE(shown[k] == drawn[k]) << "\"" << captions[k] << "\" is drawn over";
+    EXPECT_TRUE(g_typist.steps.empty()) << "steps were left unread";
     g_typist.steps.clear();
     expect_restored();
   }
