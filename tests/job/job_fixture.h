@@ -351,9 +351,7 @@ class JobTest : public ::testing::Test {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
   static void write_file(const std::string& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    rewrite_file(p, bytes.data(), bytes.size());
   }
 
   // The bytes the job writer gives for the current job.

@@ -2,9 +2,12 @@
 // folder, and whole files read and written byte for byte.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,9 +44,29 @@ inline std::string name_of_bytes(size_t bytes, const std::string& extension, boo
   return name + extension;
 }
 
+// Replaces the file's bytes with `size` bytes at `data`, the file made when missing (nothing
+// happens when it cannot be opened, as with an output stream). The file is written over and then
+// cut to its new length, never emptied first: a file system that keeps its writes back (ext4)
+// writes an emptied file's blocks out when it is closed, and the next emptying waits for them on
+// the disc; a test that rewrote one file a few thousand times spent most of its time so.
+inline void rewrite_file(const std::string& path, const void* data, size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  const char* at = static_cast<const char*>(data);
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, at + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  // A pipe or a device has no length to cut: there the bytes written are all.
+  [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(size));
+  ::close(fd);
+}
+
 // Replaces the file with the bytes.
 inline void write_file_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  rewrite_file(path, bytes.data(), bytes.size());
 }
 
 // Writes an NC file of `lines` numbered lines with CR LF ends, longer than the editor reads at
