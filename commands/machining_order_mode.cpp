@@ -53,6 +53,8 @@ enum OrderControlId : uint8_t {
   ORDER_ID_PAN = 14,
 };
 constexpr int FIELD_WIDTH = 6;
+// The last row of the mode's controls; the help's text starts below it, a row between.
+constexpr int LAST_CONTROL_ROW = 14;
 
 // What the mode keeps until it is left.
 struct OrderMode {
@@ -85,10 +87,14 @@ std::vector<ScreenControl> make_controls(int mode) {
   t.push_back(make_control("IN", ORDER_ID_ZOOM_IN, 13, -24, 1, 3, 159, 0));
   t.push_back(make_control("OUT", ORDER_ID_ZOOM_OUT, 13, -20, 1, 4, 160, 0));
   t.push_back(make_control("to drawing", ORDER_ID_TO_DRAWING, 13, -15, 1, 10, 157, 0));
-  t.push_back(make_control("Pan", ORDER_ID_PAN, 14, -24, 1, 4, 161, 0));
+  t.push_back(make_control("Pan", ORDER_ID_PAN, LAST_CONTROL_ROW, -24, 1, 4, 161, 0));
   t.push_back(end_control());
   return t;
 }
+
+// The pixel row under the mode's controls, laid out for the window as it now is: the panel's
+// help and the hovered item's settings stand there, not under the controls.
+int help_top_below_controls() { return help_top_below_row(LAST_CONTROL_ROW); }
 
 void show_number(OrderMode& m, int id, int value) {
   ScreenControl* c = find_control_in(m.controls.data(), id);
@@ -251,6 +257,7 @@ void run_mode(OrderMode& m) {
       g_form.redraw_level = 0;
       view_keys(VIEW_REDRAW_ONLY);
       draw_button_legend(0);
+      help_show_top();
       show_mode(m);
       continue;
     }
@@ -294,9 +301,12 @@ int machining_order_command(int mode) {
   m.mode = mode == 1 ? 1 : 0;
   m.controls = make_controls(m.mode);
   button_commands_set(CUT_FIRST, NO_COMMAND, CUT_FIRST);
+  int (*const text_top_y)() = g_help.text_top_y;
+  g_help.text_top_y = help_top_below_controls;
   help_push(static_cast<int16_t>(MSG_HELP_ORDER_FIRST + m.mode));
   push_control_table();
   run_mode(m);
+  g_help.text_top_y = text_top_y;
   close_command_panel();
   show_prompt("");
   if (m.numbered > 0) mark_machining_changed();

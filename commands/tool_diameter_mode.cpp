@@ -83,11 +83,7 @@ std::vector<ScreenControl> make_controls() {
 }
 
 // The pixel row under the mode's controls, laid out for the window as it now is.
-int help_top_below_controls() {
-  ScreenControl below = make_control("", 1, LAST_CONTROL_ROW + 2, -31, 1, 1, 0, 0);
-  layout_control(&below);
-  return below.y;
-}
+int help_top_below_controls() { return help_top_below_row(LAST_CONTROL_ROW); }
 
 ScreenControl* control(uint8_t id) {
   return find_control_in(g_tool_diameter_mode.controls.data(), id);

@@ -5,6 +5,7 @@
 
 #include "editor/view_state.h"
 #include "records/preferences.h"
+#include "screen/controls.h"
 #include "screen/display_mode.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
@@ -43,6 +44,12 @@ int help_text_row() {
 }
 
 }  // namespace
+
+int help_top_below_row(int last_control_row) {
+  ScreenControl below = make_control("", 1, last_control_row + 2, -31, 1, 1, 0, 0);
+  layout_control(&below);
+  return below.y;
+}
 
 void help_push(int16_t n) {
   HelpStack& h = g_help;

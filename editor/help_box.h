@@ -28,6 +28,10 @@ void help_pop();
 // The message at the depth in the help box, or an empty box when that entry is 0.
 void help_show_top();
 
+// The client pixel row one row below a panel whose last control row is `last_control_row` (a
+// command's `text_top_y`), laid out for the window's present size.
+int help_top_below_row(int last_control_row);
+
 // ---- the boxes ----
 // With the side panel on: catalogue message n in the help box; otherwise nothing.
 void help_show_message(int n);

@@ -26,7 +26,11 @@
 #include "geometry/layers.h"
 #include "platform/files.h"
 #include "records/job_settings.h"
+#include "records/preferences.h"
+#include "platform/headless/cell_reader.h"
 #include "screen/controls.h"
+#include "screen/display_mode.h"
+#include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "screen/tick_clock.h"
 #include "store/catalogue.h"
@@ -34,6 +38,7 @@
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/idle_typist.h"
+#include "tests/editor/resize_at_wait.h"
 #include "ui/message_box.h"
 #include "ui/popups.h"
 #include "tests/support/listed_tool_number.h"
@@ -567,6 +572,46 @@ TEST_F(MachiningPickTest, EveryChangeOfTheViewLeavesThePanelDrawn) {
     g_typist.steps.clear();
     expect_restored();
   }
+}
+
+// The mode's help beside its panel, at every size the window takes from the least up: the
+// controls' captions and the help's first and last words each read whole, so neither is drawn
+// over the other.
+TEST_F(MachiningPickTest, TheHelpStandsBelowThePanelAtEveryWindowSize) {
+  const struct {
+    int width, height;
+  } sizes[] = {{FORM_MIN_CLIENT_WIDTH, FORM_MIN_CLIENT_HEIGHT}, {800, 600}, {1024, 768},
+               {1280, 1024}, {1920, 1200}};
+  const char* const texts[] = {"machining groups", "Finished with", "this group", "Order:",
+                               "to drawing", "Pan", "Click the item", "finished."};
+  const int first_width = g_display.screen_width, first_height = g_display.screen_height;
+  // The help stands in the side panel beside the drawing, as the page lays it out.
+  g_preferences.drawing.side_panel = 1;
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    start_run_afresh();
+    item(20, 1);
+    start_typist_taking_resizes();
+    static std::vector<std::string> unread;
+    unread.clear();
+    typist_pause();
+    g_typist.steps.push_back([=] { headless_inject_resize(size.width, size.height); });
+    typist_pause();
+    g_typist.steps.push_back([&texts] {
+      const Surface& screen = *window_surface();
+      const FontFace& face = *interface_face(g_display.presets[FACE_ROLE_MENU].face_index);
+      for (const char* text : texts)
+        if (!find_text_pixel(screen, face, text, screen.width / 2, 0, screen.width, screen.height))
+          unread.push_back(text);
+    });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(machining_order_command(0), 0);
+    stop_taking_resizes();
+    EXPECT_TRUE(unread.empty()) << "not read whole: " << ::testing::PrintToString(unread);
+    expect_restored();
+  }
+  headless_inject_resize(first_width, first_height);
+  take_pending_resize();
 }
 
 }  // namespace
