@@ -454,6 +454,10 @@ void pan_while_held(const std::function<void()>& draw_anew,
   while (g_pointer.button_bits != 0) {
     if (pan_by_drag(draw_anew) && after_each) after_each();
   }
+  // The relative box held the cursor away from the pointer while the button was down: the hand
+  // goes on from the pointer, so the cursor is put back under it now, not at a later tick that
+  // a stalled machine may reach only after the hand's next motion and click.
+  put_cursor_back_under_pointer();
   // One that came with the release is the pan's too: drawn as during it.
   if (shell_redraw_requested() && draw_anew) draw_anew();
 }

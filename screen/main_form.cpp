@@ -624,6 +624,20 @@ void put_cursor_at(int x, int y) {
 
 void warp_cursor_to_pointer() { put_cursor_at(g_pointer.drawn_x, g_pointer.drawn_y); }
 
+void put_cursor_back_under_pointer() {
+  if (g_pointer.released || g_pointer.warps_refused) return;
+  // Where the pointer stands once the hand's motion not read yet is: the cursor goes there and
+  // the reference with it, so that the motion still reads as the hand made it.
+  const int x = g_pointer.wanted_x + g_pointer.cursor_x - g_pointer.reference_x;
+  const int y = g_pointer.wanted_y + g_pointer.cursor_y - g_pointer.reference_y;
+  if ((x == g_pointer.cursor_x && y == g_pointer.cursor_y) || !inside_client(x, y)) return;
+  if (!warp_cursor(x, y)) return;
+  g_pointer.reference_x += x - g_pointer.cursor_x;
+  g_pointer.reference_y += y - g_pointer.cursor_y;
+  g_pointer.cursor_x = x;
+  g_pointer.cursor_y = y;
+}
+
 void warp_cursor_to_target() { put_cursor_at(g_pointer.wanted_x, g_pointer.wanted_y); }
 
 bool hand_motion_unread() {

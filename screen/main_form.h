@@ -120,6 +120,11 @@ void capture_pointer();
 // reference. Where the system refuses the move, the cursor's own position is the reference: the
 // pointer then follows the cursor's motion, offset from it.
 void warp_cursor_to_pointer();
+// The cursor put where the pointer stands once the hand's motion not read yet is read, the
+// reference moved with it so that the motion reads as the hand made it: after a drag that held
+// the cursor in the relative box, the hand's next motion and click start from the pointer. Nothing
+// when the pointer stands aside, the place is outside the client area or the system refuses.
+void put_cursor_back_under_pointer();
 void warp_cursor_to_target();
 // Puts the system cursor on (x, y); false, noted in warps_refused, when the system refuses.
 bool warp_cursor(int x, int y);

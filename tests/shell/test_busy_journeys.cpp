@@ -209,6 +209,24 @@ std::string pan_script(const PanJourney& j, int k, const std::string& inserted) 
 // The window uncovered, or resized there and back, while the button is held.
 const char* const PAN_REPAINTS[] = {"expose\n", "resize 900 700\nresize 1024 768\n"};
 
+// Cases of the full sweep that once saved what the quiet pan did not, run by every sweep: the
+// window uncovered before the coordinate entry's first held move, on a machine stalled at places
+// seeded 31, left the cursor in the pan's relative box after the release, and the hand's next
+// click fell where the box had held it.
+struct KeptPanCase {
+  const char* journey;
+  int held_input;  // before which held input of the pan the repaint comes (1: its first move)
+  size_t repaint;  // of PAN_REPAINTS
+  uint32_t seed;
+};
+constexpr KeptPanCase KEPT_PAN_CASES[] = {{"coordinate-entry", 1, 0, 31}};
+
+Variant pan_variant(const PanJourney& j, int at, size_t repaint, uint32_t seed) {
+  return {(repaint == 0 ? "expose" : "resize") + std::to_string(at) + "-stall" +
+              std::to_string(seed),
+          pan_script(j, at, PAN_REPAINTS[repaint]), "--stall " + std::to_string(seed)};
+}
+
 // Each pan typed slowly (the slow run's job holding what the pan's command made), then on a
 // stalled machine (keys at once after the release) with the window uncovered or resized at a
 // seeded held input of the pan.
@@ -226,13 +244,16 @@ void expect_pans_save_as_slow() {
         // A full sweep takes every held input; a suite run one seeded.
         for (int k = 1; k <= PAN_HELD_INPUTS; ++k) {
           const int at = full_sweeps() ? k : 1 + static_cast<int>(places() % PAN_HELD_INPUTS);
-          variants.push_back({(r == 0 ? "expose" : "resize") + std::to_string(at) + "-stall" +
-                                  std::to_string(seed),
-                              pan_script(j, at, PAN_REPAINTS[r]),
-                              "--stall " + std::to_string(seed)});
+          variants.push_back(pan_variant(j, at, r, seed));
           if (!full_sweeps()) break;
         }
       }
+    }
+    // A full sweep has them among its own.
+    if (!full_sweeps()) {
+      for (const KeptPanCase& c : KEPT_PAN_CASES)
+        if (std::string(c.journey) == j.name)
+          variants.push_back(pan_variant(j, c.held_input, c.repaint, c.seed));
     }
     if (variants.empty()) continue;
     const std::string name = std::string("brenvik_busy_pan_") + j.name;
