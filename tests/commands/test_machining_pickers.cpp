@@ -35,6 +35,7 @@
 #include "screen/tick_clock.h"
 #include "store/catalogue.h"
 #include "tests/commands/machining_pick_fixture.h"
+#include "tests/commands/panel_help_reading.h"
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/idle_typist.h"
@@ -578,32 +579,20 @@ TEST_F(MachiningPickTest, EveryChangeOfTheViewLeavesThePanelDrawn) {
 // controls' captions and the help's first and last words each read whole, so neither is drawn
 // over the other.
 TEST_F(MachiningPickTest, TheHelpStandsBelowThePanelAtEveryWindowSize) {
-  const struct {
-    int width, height;
-  } sizes[] = {{FORM_MIN_CLIENT_WIDTH, FORM_MIN_CLIENT_HEIGHT}, {800, 600}, {1024, 768},
-               {1280, 1024}, {1920, 1200}};
-  const char* const texts[] = {"machining groups", "Finished with", "this group", "Order:",
-                               "to drawing", "Pan", "Click the item", "finished."};
   const int first_width = g_display.screen_width, first_height = g_display.screen_height;
   // The help stands in the side panel beside the drawing, as the page lays it out.
   g_preferences.drawing.side_panel = 1;
-  for (const auto& size : sizes) {
+  for (const PanelWindowSize& size : PANEL_WINDOW_SIZES) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     start_run_afresh();
     item(20, 1);
     start_typist_taking_resizes();
-    static std::vector<std::string> unread;
-    unread.clear();
-    typist_pause();
-    g_typist.steps.push_back([=] { headless_inject_resize(size.width, size.height); });
-    typist_pause();
-    g_typist.steps.push_back([&texts] {
-      const Surface& screen = *window_surface();
-      const FontFace& face = *interface_face(g_display.presets[FACE_ROLE_MENU].face_index);
-      for (const char* text : texts)
-        if (!find_text_pixel(screen, face, text, screen.width / 2, 0, screen.width, screen.height))
-          unread.push_back(text);
-    });
+    std::vector<std::string> unread;
+    // The panel reaches left of the side panel: read from the screen's middle.
+    queue_resize_and_read_panel(size,
+                                {"machining groups", "Finished with", "this group", "Order:",
+                                 "to drawing", "Pan", "Click the item", "finished."},
+                                [] { return window_surface()->width / 2; }, &unread);
     typist_key(VK_ESCAPE);
     EXPECT_EQ(machining_order_command(0), 0);
     stop_taking_resizes();

@@ -8,6 +8,7 @@
 #include "cam/make_nc.h"
 #include "cam/tool_diameter_check.h"
 #include "command_panel_fixture.h"
+#include "panel_help_reading.h"
 #include "commands/tool_diameter_mode.h"
 #include "editor/button_bindings.h"
 #include "editor/draw_style.h"
@@ -366,33 +367,21 @@ TEST_F(ToolDiameterMode, AClickAfterAResizeTakesThePanelControlWhereItNowStands)
 // controls' captions and the help's first and last words each read whole in the panel, so
 // neither is drawn over the other.
 TEST_F(ToolDiameterMode, TheHelpStandsBelowTheControlsAtEveryWindowSize) {
-  const struct {
-    int width, height;
-  } sizes[] = {{FORM_MIN_CLIENT_WIDTH, FORM_MIN_CLIENT_HEIGHT}, {800, 600}, {1024, 768},
-               {1280, 1024}, {1920, 1200}};
-  const char* const texts[] = {"steps:", ".015625", "tinuous", "Finishing tool",
-                               "Click an", "finished."};
   const int first_width = g_display.screen_width, first_height = g_display.screen_height;
-  for (const auto& size : sizes) {
+  for (const PanelWindowSize& size : PANEL_WINDOW_SIZES) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     reset_tool_diameter_mode();
     start_typist_taking_resizes();
-    static std::vector<std::string> unread;
-    unread.clear();
-    typist_pause();
-    g_typist.steps.push_back([=] { headless_inject_resize(size.width, size.height); });
-    typist_pause();
-    g_typist.steps.push_back([&texts] {
-      const Surface& screen = *window_surface();
-      const FontFace& face = *interface_face(g_display.presets[FACE_ROLE_MENU].face_index);
-      const int left = g_view.side_panel_column > 0
-                           ? g_view.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width
-                           : screen.width / 2;
-      for (const char* text : texts)
-        if (!find_text_pixel(screen, face, text, left - face.cell_width, 0, screen.width,
-                             screen.height))
-          unread.push_back(text);
-    });
+    std::vector<std::string> unread;
+    // From a cell left of the side panel, or the screen's middle without one.
+    queue_resize_and_read_panel(
+        size, {"steps:", ".015625", "tinuous", "Finishing tool", "Click an", "finished."},
+        [] {
+          const int cell_width = g_display.presets[FACE_ROLE_MENU].cell_width;
+          return g_view.side_panel_column > 0 ? (g_view.side_panel_column - 1) * cell_width
+                                              : window_surface()->width / 2 - cell_width;
+        },
+        &unread);
     typist_key(VK_ESCAPE);
     check_tool_diameters();
     stop_taking_resizes();
