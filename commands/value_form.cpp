@@ -402,13 +402,9 @@ bool narrow_drawing_for_panel() {
   v.narrow_box = true;
   v.area_width = static_cast<int16_t>(v.side_panel_column * cell_width());
   v.box_width = v.area_width;
-  // The view keeps its scale and its window ends where the drawing now ends: left reaching under
-  // the panel, the next pan or zoom step fitted the whole of it into the narrower drawing and the
-  // drawing shrank by the panel's share, once more after every resize.
-  if (v.scale_x > 0.0f) {
-    v.view_right = v.view_left + v.area_width / v.scale_x;
-    v.fitted_width = v.area_width;
-  }
+  // Left reaching under the panel, the next pan or zoom step fitted the whole of the view into
+  // the narrower drawing and the drawing shrank by the panel's share, again after every resize.
+  end_view_at_area_width();
   return true;
 }
 

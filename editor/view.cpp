@@ -204,6 +204,13 @@ void put_view_set_at(const ViewWindow& view, int16_t width, int16_t height) {
   fit_view_to_area();
 }
 
+void end_view_at_area_width() {
+  ViewState& v = g_view;
+  if (v.scale_x <= 0.0f) return;
+  v.view_right = v.view_left + v.area_width / v.scale_x;
+  v.fitted_width = v.area_width;
+}
+
 void fit_scale_after_display_mode_change() {
   if (!g_form.view_fit_pending) return;
   g_form.view_fit_pending = false;

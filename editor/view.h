@@ -64,6 +64,9 @@ void fit_scale_after_display_mode_change();
 // for the area as it is now: at that size the very view, at another fitted from it as a resize
 // would fit it, and the one a later resize fits from. A size not known (0) takes the area's.
 void put_view_set_at(const ViewWindow& view, int16_t width, int16_t height);
+// The drawing area's width changed under the view (a panel took a share of it): the scale is
+// kept and the view's window ends where the area now ends.
+void end_view_at_area_width();
 // Moves the view window by (dx, dy) drawing units; the scale is left as it is.
 void move_view(float dx, float dy);
 // Recomputes the extents; an empty drawing gets a default view and is drawn.
