@@ -211,6 +211,16 @@ void end_view_at_area_width() {
   v.fitted_width = v.area_width;
 }
 
+void end_view_at_area() {
+  ViewState& v = g_view;
+  if (v.scale_x <= 0.0f) return;
+  end_view_at_area_width();
+  // As fit_scale ends it: a window that already ends there is left as it is, to the last bit.
+  const double height = v.area_bottom - v.area_top;
+  v.view_bottom = static_cast<float>(v.view_top - height / v.scale_x);
+  v.fitted_height = static_cast<int16_t>(height);
+}
+
 void fit_scale_after_display_mode_change() {
   if (!g_form.view_fit_pending) return;
   g_form.view_fit_pending = false;

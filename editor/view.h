@@ -67,6 +67,10 @@ void put_view_set_at(const ViewWindow& view, int16_t width, int16_t height);
 // The drawing area's width changed under the view (a panel took a share of it): the scale is
 // kept and the view's window ends where the area now ends.
 void end_view_at_area_width();
+// The drawing area took another size under a view its page keeps as it stands (scale, left and
+// top): the window ends where the area now ends, both ways, so that the next pan or zoom step,
+// which fits the window into the area, keeps that scale.
+void end_view_at_area();
 // Moves the view window by (dx, dy) drawing units; the scale is left as it is.
 void move_view(float dx, float dy);
 // Recomputes the extents; an empty drawing gets a default view and is drawn.

@@ -168,6 +168,10 @@ void select_designer_box() {
   ViewState& v = g_view;
   v.area_width = static_cast<int16_t>(std::min<int>(v.area_width, form_left * normal.cell_width));
   v.box_width = v.area_width;
+  // The page keeps the view the user left (its scale and corner) through a new size: left
+  // fitted to the old area, the view was fitted anew by the next pan step into the new one, and
+  // a resize during a pan shrank or grew the staircase where the same pan before it did not.
+  end_view_at_area();
 }
 
 void draw_designer_page() {

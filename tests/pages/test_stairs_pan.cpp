@@ -3,14 +3,17 @@
 // release: the screen once the pan and the keys typed during it are done is the quiet pan's,
 // pixel for pixel. A resize lays the designer out for the new size once the button is let go:
 // its form stands there with every value, the keys typed during the pan act after it, and the
-// staircase saved is the one of the quiet pan followed by the same resize. The whole program runs
-// headless from the Utilities page.
+// staircase drawn and saved is the one of the quiet pan followed by the same resize, drawn where
+// that pan and resize leave it and as large. The whole program runs headless from the Utilities
+// page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,14 +33,16 @@ constexpr char STAIRS_OPEN[] =
     "click 760 30\nwait 300\nclick 263 265\nwait 300\nmove 40 708\nwait 200\nkey Delete\n"
     "type 112\nkey Enter\nwait 100\nmove 510 48\nwait 300\n";
 // The hand's drag: this many moves of this many pixels from the Pan button, each more than a
-// pan's step.
+// pan's step. It takes the staircase left and up, so that it stays in sight in the drawing area
+// with the smaller rise typed during the pan.
 constexpr int PAN_MOVES = 3;
-constexpr int PAN_X = 510, PAN_Y = 48, PAN_DX = -12, PAN_DY = 7;
+constexpr int PAN_X = 510, PAN_Y = 48, PAN_DX = 12, PAN_DY = 7;
 // Typed while the button is held: a value for the form's current row, acted on after the pan.
 constexpr char KEYS_DURING_PAN[] = "key Delete\ntype 40\nkey Enter\n";
-// One pixel larger each way: the cells of every face stay where they were, so that the places
-// the hand clicks after are the same.
-constexpr char RESIZE[] = "resize 1025 769\n";
+// Two rows shorter: the drawing area takes another height (a pan step after the resize keeps
+// the staircase's scale all the same), and the cells above it stay where they were, so that the
+// places the hand clicks after are the same.
+constexpr char RESIZE[] = "resize 1024 736\n";
 // After the pan: the pointer aside, the screen, then the staircase saved and Cancel.
 constexpr char AFTER_PAN[] =
     "move 40 708\nwait 300\ndump cells\npng screen\nclick 40 70\nwait 300\nkey Tab\n"
@@ -132,11 +137,52 @@ class StairsPan : public ::testing::Test {
   fs::path program_;
 };
 
-int count_differing(const Surface& a, const Surface& b) {
+// The pixels that differ between two screens of one size in their columns left of `columns`.
+int count_differing(const Surface& a, const Surface& b, int columns = INT_MAX) {
   if (a.width != b.width || a.height != b.height) return -1;
   int n = 0;
-  for (size_t k = 0; k < a.pixels.size(); ++k) n += a.pixels[k] != b.pixels[k] ? 1 : 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < std::min(columns, a.width); ++x) {
+      const size_t k = static_cast<size_t>(y) * a.width + x;
+      n += a.pixels[k] != b.pixels[k] ? 1 : 0;
+    }
   return n;
+}
+
+// Where they differ there: the box of the differing pixels, for a failure message.
+std::string differing_box(const Surface& a, const Surface& b, int columns) {
+  if (a.width != b.width || a.height != b.height) return "screens of different sizes";
+  int left = a.width, top = a.height, right = -1, bottom = -1;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < std::min(columns, a.width); ++x) {
+      const size_t k = static_cast<size_t>(y) * a.width + x;
+      if (a.pixels[k] == b.pixels[k]) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  if (right < 0) return "no pixel differs";
+  return "pixels differ within x " + std::to_string(left) + ".." + std::to_string(right) + ", y " +
+         std::to_string(top) + ".." + std::to_string(bottom);
+}
+
+// The screen's pixel columns left of the stair form's frame: the drawing area, and the page's
+// tabs, buttons and help left of the form. The frame takes its look from the tick the form
+// opened at, which a form opened again after a resize meets at another moment. 0 when the cells
+// show no form.
+int columns_left_of_form(const std::string& cells, int screen_width) {
+  const std::string line = dump_line_with(cells, "Total rise:");
+  const auto cells_in = [](const std::string& text) {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+  };
+  int across = 0;  // the widest row: a dump's row may end at its last written cell
+  std::istringstream rows(cells);
+  for (std::string row; std::getline(rows, row);) across = std::max(across, cells_in(row));
+  if (across == 0 || line.empty()) return 0;
+  const int label = cells_in(line.substr(0, line.find("Total rise:")));
+  // The frame's rings and margin take the cell and a half left of the labels.
+  return std::max(label - 2, 0) * (screen_width / across);
 }
 
 // Every moment of the drag meets an expose and a resize in turn, the keys typed at a seeded
@@ -167,6 +213,12 @@ TEST_F(StairsPan, ARepaintOrResizeDuringThePanDrawsTheDesignerAnewAndThePanGoesO
       EXPECT_TRUE(exposed.saved == quiet.saved) << "the staircase saved after an expose differs";
       const Seen resized = run("resize_" + at, pan_script(PanRepaint::RESIZE, moment, keys_at, false));
       EXPECT_EQ(form_rows(resized.cells), form_rows(quiet_resized.cells)) << "after a resize";
+      // The staircase stands where the quiet pan followed by the resize leaves it, as large.
+      const int columns = columns_left_of_form(quiet_resized.cells, quiet_resized.screen.width);
+      ASSERT_GT(columns, 0) << quiet_resized.cells;
+      EXPECT_EQ(count_differing(resized.screen, quiet_resized.screen, columns), 0)
+          << "the drawing after a resize: "
+          << differing_box(resized.screen, quiet_resized.screen, columns);
       EXPECT_TRUE(resized.saved == quiet_resized.saved)
           << "the staircase saved after a resize differs";
     }
