@@ -48,45 +48,36 @@ double segment_run(const RingPathRecord& before, const RingPathRecord& record, d
   return std::fabs(*a1 - *a0) * *radius;
 }
 
-// Writes the records of one run into the ring-path buffer behind what it holds, then moves them
-// down to `from` once the run is whole, so that a run refused halfway leaves the buffer as it
-// was. The buffer's room is the engine's, kept from outline to outline: what the run writes over
-// needs no copy of its own, which was fresh heap for every outline after the first.
+// Writes the records of one run straight into the ring-path buffer from `from` on, over what an
+// earlier outline's run left there: what lies behind `from` is no part of the stream, so the
+// buffer is cut there and the run's records are appended in the room it keeps from outline to
+// outline. An outline after the first writes only pages the largest run before it touched:
+// written behind the buffer's records and moved down, or with a copy of what it wrote over, a
+// run touched as many pages again as the run before it held. A run refused halfway ends the
+// stream at `from` again, as the run before it (the roughing run, or none) ended it.
 class RecordWriter {
  public:
   explicit RecordWriter(int32_t from)
-      : path_(g_toolpath_engine.ring_path), from_(static_cast<size_t>(from)),
-        old_size_(path_.size()) {}
-  void put(const RingPathRecord& r) {
-    path_.push_back(r);
-    ++count_;
+      : path_(g_toolpath_engine.ring_path), from_(static_cast<size_t>(from)) {
+    path_.resize(from_);
   }
+  void put(const RingPathRecord& r) { path_.push_back(r); }
   const RingPathRecord& back() const { return path_.back(); }
-  size_t count() const { return count_; }
-  // The buffer as it was.
-  void undo() { path_.resize(old_size_); }
-  // The run's records from `from` on, what lay behind them before kept, and one record more
-  // behind the last, as the readers of the buffer expect room for.
-  void finish() {
-    const size_t end = from_ + count_;
-    if (from_ < old_size_) {
-      // The destination starts before the records' place: a forward copy moves them whole.
-      std::copy(path_.begin() + static_cast<std::ptrdiff_t>(old_size_), path_.end(),
-                path_.begin() + static_cast<std::ptrdiff_t>(from_));
-      path_.resize(std::max(old_size_, end));
-    }
-    // The record behind the last: what lay there before, or an empty one where nothing did.
-    if (end >= old_size_) {
-      path_.resize(end);
-      path_.push_back(RingPathRecord{});
-    }
+  size_t count() const { return path_.size() - from_; }
+  // The stream as the run before it ended it: its end code at `from`, one record behind it.
+  void undo() {
+    path_.resize(from_);
+    RingPathRecord end;
+    end.code = RING_END;
+    put(end);
+    finish();
   }
+  // One empty record more behind the last, as the readers of the buffer expect room for.
+  void finish() { path_.push_back(RingPathRecord{}); }
 
  private:
   std::vector<RingPathRecord>& path_;
   size_t from_;
-  size_t old_size_;
-  size_t count_ = 0;
 };
 
 }  // namespace
@@ -209,6 +200,7 @@ bool write_ring_path(RingLinkRun* run) {
   }
   if (!finite) {
     out.undo();
+    g.ring_path_count = from;
     return false;
   }
   RingPathRecord end;
@@ -216,8 +208,8 @@ bool write_ring_path(RingLinkRun* run) {
   if (!run->finishing) out.put(end);
   end.code = RING_END;
   out.put(end);
-  out.finish();
   g.ring_path_count = from + static_cast<int32_t>(out.count()) - 1;
+  out.finish();
   if (!run->finishing) g.ring_path_end = g.ring_path_count;
   return true;
 }

@@ -337,16 +337,41 @@ TEST_F(RingPath, LongInnerFinishingStretchesAreCutInThree) {
   }
 }
 
+// A refused run writes over the stream from where it starts: the stream before it (the roughing
+// run's, or none) must end there again with its end code, and the count name that end.
 TEST_F(RingPath, RecordsThatWouldCarryNoNumberAreRefused) {
-  RingSet set;
-  set.add_boundary(rectangle(0, 0, 10, 10), 1, 1.0);
-  RingLinkRun run = set.run(linking_settings(1.0, 0.6, 1));
-  append_node(&run, 0, 0.5, NODE_START);
-  append_node(&run, 0, std::nan(""), NODE_WALK);
-  run.end_node = append_node(&run, 0, 0.0, NODE_MOVE);
-  g_toolpath_engine.ring_path_count = 0;
-  EXPECT_FALSE(write_ring_path(&run));
-  EXPECT_EQ(g_toolpath_engine.ring_path_count, 0);
+  for (const bool after_roughing : {false, true}) {
+    SCOPED_TRACE(after_roughing ? "a finishing run after the roughing" : "a run alone");
+    RingSet set;
+    set.add_boundary(rectangle(0, 0, 10, 10), 1, 1.0);
+    const ContourSettings s = linking_settings(1.0, 0.6, 1);
+    ToolpathEngineState& g = g_toolpath_engine;
+    g.ring_path_count = 0;
+    g.roughing_made_rings = after_roughing;
+    std::vector<RingPathRecord> before;
+    if (after_roughing) {
+      const Shape& sh = set.shape;
+      ASSERT_EQ(
+          PathGen(sh.links.data(), sh.nodes.data(), nullptr, set.boundary.data(), 0, 1, s, 0, 0),
+          1);
+      before.assign(g.ring_path.begin(), g.ring_path.begin() + g.ring_path_count + 1);
+    }
+    const int32_t count = g.ring_path_count;
+    RingLinkRun run = set.run(s, after_roughing ? 1 : 0);
+    append_node(&run, 0, 0.5, NODE_START);
+    append_node(&run, 0, 0.25, NODE_WALK);
+    append_node(&run, 0, std::nan(""), NODE_WALK);
+    run.end_node = append_node(&run, 0, 0.0, NODE_MOVE);
+    EXPECT_FALSE(write_ring_path(&run));
+    ASSERT_EQ(g.ring_path_count, count);
+    ASSERT_LT(static_cast<size_t>(count), g.ring_path.size());
+    EXPECT_EQ(g.ring_path[count].code, RING_END);
+    for (size_t k = 0; k < before.size(); ++k) {
+      EXPECT_EQ(g.ring_path[k].code, before[k].code) << k;
+      EXPECT_EQ(g.ring_path[k].x, before[k].x) << k;
+      EXPECT_EQ(g.ring_path[k].y, before[k].y) << k;
+    }
+  }
 }
 
 }  // namespace

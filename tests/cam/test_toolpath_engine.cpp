@@ -667,7 +667,7 @@ struct FirstRunCase {
 const FirstRunCase FIRST_RUN_CASES[] = {
     {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 980},
     {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3640},
-    {"twelve many-sided pockets, each ring path written over the last", many_pockets, 0.5, 2400},
+    {"twelve many-sided pockets, each ring path written over the last", many_pockets, 0.5, 2200},
     {"a floor of tiles: long walls across many index cells", tile_floor_pocket, 2.0, 235},
 };
 
@@ -738,7 +738,9 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // touched 7,830 pages (2,586 with the ring path's room taken once, 2,535 with the copy's too; the
 // islands 962, the wall 3,584). Room taken for each outline was fresh heap all the same, 570 pages
 // of the plate job on the plain heap: a run now writes behind the buffer's records and is moved
-// down when whole, with no copy of what it writes over (2,339; the islands 958). The offset
+// down when whole, with no copy of what it writes over (2,339; the islands 958), but behind the
+// records it moved down it wrote as many pages again as the outline before held: written straight
+// over them, the twelve pockets touch 2,107 (2,336 before). The offset
 // steps' index copied a link's entry into every cell it lay in: a floor of tiles, whose walls
 // lie in tens of cells, touched 270 pages (241 with each link kept once and a cell listing its
 // place). The cells a pocket's tool cannot reach were found in runs of cells grown run by run,
