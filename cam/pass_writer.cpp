@@ -5,12 +5,16 @@
 
 #include "cam/depth_passes.h"
 #include "cam/toolpath_engine_internal.h"
+#include "platform/large_page_heap.h"
 
 namespace {
 
 // The group, tool and part markers and the end code an outline's records carry besides its
 // passes.
 constexpr size_t MARKER_RECORDS = 8;
+// The most records one entry writes: a zig-zag of its most legs, or a plunge's two.
+constexpr size_t MOST_RAMPED_ENTRY_RECORDS = 2 * ZIG_ZAG_MAX_LEGS + 1;
+constexpr size_t PLUNGE_RECORDS = 2;
 
 PathRecord marker(int32_t code, int32_t number) {
   PathRecord r;
@@ -68,7 +72,12 @@ size_t expected_pass_records(ContourSettings settings) {
 }  // namespace
 
 int32_t write_passes(PathRecordBuffer* records, ContourSettings settings) {
-  const ToolpathEngineState& g = g_toolpath_engine;
+  ToolpathEngineState& g = g_toolpath_engine;
+  if (g.streamed.written) {
+    // The linking wrote them as it made the ring path.
+    g.streamed.written = false;
+    return 1;
+  }
   take_record_room(records, expected_pass_records(settings));
   append_path_record(records, marker(PATH_GROUP, settings.group_order));
   int32_t finishing_from = 0;
@@ -87,4 +96,71 @@ int32_t write_passes(PathRecordBuffer* records, ContourSettings settings) {
   write_part(records, finishing_from, true, settings);
   end_path_records(records);
   return 1;
+}
+
+bool start_streamed_passes(size_t most_ring_records, size_t entries) {
+  ToolpathEngineState& g = g_toolpath_engine;
+  ToolpathEngineState::StreamedPasses& p = g.streamed;
+  p.active = false;
+  // On a heap that writes its growth in, a large outline's records take their room in the
+  // pages of the scratch block once the linking has handed it back (take_record_room): written
+  // during the linking they could not.
+  if (p.records == nullptr || p.written || heap_writes_growth_in()) return false;
+  ContourSettings s = p.settings;
+  if (s.finish_rings != 0) return false;
+  const PassPlan plan = pass_count(&s, false);
+  if (plan.count != 1 || plan.limited) return false;
+  const bool ramped = s.entry_mode >= 2 && s.ramp_angle >= 0.5 && s.ramp_angle <= 89.0;
+  const size_t most = MARKER_RECORDS + most_ring_records +
+                      entries * (ramped ? MOST_RAMPED_ENTRY_RECORDS : PLUNGE_RECORDS);
+  if (static_cast<size_t>(g.record_count) + most + PATH_BUFFER_ROOM >
+      static_cast<size_t>(PATH_BUFFER_CAPACITY)) {
+    return false;
+  }
+  PathRecordBuffer* records = p.records;
+  p.start = g.record_count;
+  p.size_before = records->size();
+  if (static_cast<size_t>(p.start) < p.size_before) p.slot = (*records)[static_cast<size_t>(p.start)];
+  take_record_room(records, most);
+  append_path_record(records, marker(PATH_GROUP, p.settings.group_order));
+  append_path_record(records, marker(PATH_TOOL, p.settings.rough_tool));
+  append_path_record(records, marker(PATH_ROUGHING, 0));
+  // As write_part: its copy of the settings with the last pass brought within the step.
+  p.settings = s;
+  next_pass_depths(0, plan, &p.top, &p.bottom);
+  p.active = true;
+  p.stopped = false;
+  return true;
+}
+
+void write_streamed_records(int32_t from, int32_t to) {
+  ToolpathEngineState& g = g_toolpath_engine;
+  ToolpathEngineState::StreamedPasses& p = g.streamed;
+  for (int32_t i = from; i < to && !p.stopped && !g.abort; ++i) {
+    const int32_t code = g.ring_path[static_cast<size_t>(i)].code;
+    if (code == RING_END || code == RING_END_ROUGHING) {
+      p.stopped = true;
+      break;
+    }
+    make_room_for_path_records(p.records);
+    write_pass_record(p.records, false, i, p.top, p.bottom, p.settings);
+  }
+}
+
+void end_streamed_passes() {
+  ToolpathEngineState::StreamedPasses& p = g_toolpath_engine.streamed;
+  end_path_records(p.records);
+  p.active = false;
+  p.written = true;
+}
+
+void drop_streamed_passes() {
+  ToolpathEngineState& g = g_toolpath_engine;
+  ToolpathEngineState::StreamedPasses& p = g.streamed;
+  if (!p.active && !p.written) return;
+  g.record_count = p.start;
+  p.records->resize(p.size_before);
+  if (static_cast<size_t>(p.start) < p.size_before) (*p.records)[static_cast<size_t>(p.start)] = p.slot;
+  p.active = false;
+  p.written = false;
 }

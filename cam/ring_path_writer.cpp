@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cam/pass_writer.h"
 #include "cam/ring_linking_internal.h"
 
 namespace {
@@ -48,6 +49,10 @@ double segment_run(const RingPathRecord& before, const RingPathRecord& record, d
   return std::fabs(*a1 - *a0) * *radius;
 }
 
+// The records a streamed run holds at most (see RecordWriter): a few pages, written again and
+// again, whose passes are written together.
+constexpr size_t STREAM_WINDOW = 256;
+
 // Writes the records of one run straight into the ring-path buffer from `from` on, over what an
 // earlier outline's run left there: what lies behind `from` is no part of the stream, so the
 // buffer is cut there and the run's records are appended in the room it keeps from outline to
@@ -57,15 +62,32 @@ double segment_run(const RingPathRecord& before, const RingPathRecord& record, d
 // stream at `from` again, as the run before it (the roughing run, or none) ended it.
 class RecordWriter {
  public:
-  explicit RecordWriter(int32_t from)
-      : path_(g_toolpath_engine.ring_path), from_(static_cast<size_t>(from)) {
+  // `streamed`: the buffer holds no more than STREAM_WINDOW records; when it is full, the passes
+  // of all but the last are written (start_streamed_passes).
+  RecordWriter(int32_t from, bool streamed)
+      : path_(g_toolpath_engine.ring_path), from_(static_cast<size_t>(from)), streamed_(streamed) {
     path_.resize(from_);
   }
-  void put(const RingPathRecord& r) { path_.push_back(r); }
+  void put(const RingPathRecord& r) {
+    path_.push_back(r);
+    ++count_;
+    if (streamed_ && path_.size() - from_ == STREAM_WINDOW) write_held();
+  }
+  // A streamed run's records held but the last, whose next is not in yet: their passes are
+  // written, and the last starts the buffer again. Kept out of put, which is written for every
+  // record and which this would keep from being inlined.
+  [[gnu::noinline]] void write_held() {
+    write_streamed_records(static_cast<int32_t>(from_), static_cast<int32_t>(path_.size()) - 1);
+    path_[from_] = path_.back();
+    path_.resize(from_ + 1);
+  }
   const RingPathRecord& back() const { return path_.back(); }
-  size_t count() const { return path_.size() - from_; }
+  size_t count() const { return count_; }
   // The stream as the run before it ended it: its end code at `from`, one record behind it.
   void undo() {
+    if (streamed_) drop_streamed_passes();
+    streamed_ = false;
+    count_ = 0;
     path_.resize(from_);
     RingPathRecord end;
     end.code = RING_END;
@@ -78,7 +100,21 @@ class RecordWriter {
  private:
   std::vector<RingPathRecord>& path_;
   size_t from_;
+  bool streamed_;
+  size_t count_ = 0;
 };
+
+// The most records the list can make a ring path of (a head, a record a node, the two end
+// codes) and its entries, for start_streamed_passes. Only a roughing run's are streamed, and it
+// cuts no stretch in three.
+void count_path_records(const RingLinkRun& run, size_t* most, size_t* entries) {
+  *most = 3;
+  *entries = 0;
+  for (int32_t n = run.path[0].next; n >= 0 && n != run.end_node; n = run.path[n].next) {
+    ++*most;
+    if (std::abs(run.path[n].kind) == NODE_START) ++*entries;
+  }
+}
 
 }  // namespace
 
@@ -116,7 +152,13 @@ bool write_ring_path(RingLinkRun* run) {
   const ContourSettings& s = run->settings;
   const double tool_radius = (run->finishing ? s.finish_width : s.rough_width) / 2.0;
   const int32_t from = run->finishing ? g.ring_path_end : 0;
-  RecordWriter out(from);
+  bool streamed = false;
+  if (!run->finishing && g.streamed.records != nullptr) {
+    size_t most = 0, entries = 0;
+    count_path_records(*run, &most, &entries);
+    streamed = start_streamed_passes(most, entries);
+  }
+  RecordWriter out(from, streamed);
   out.put(run->finishing ? ring_part_head(s.finish_tool, RingPass::FINISHING)
                          : ring_part_head(s.rough_tool, RingPass::ROUGHING));
   bool finite = true;
@@ -208,7 +250,14 @@ bool write_ring_path(RingLinkRun* run) {
   if (!run->finishing) out.put(end);
   end.code = RING_END;
   out.put(end);
-  g.ring_path_count = from + static_cast<int32_t>(out.count()) - 1;
+  if (streamed) {
+    // The buffer holds the end code alone.
+    out.write_held();
+    g.ring_path_count = from;
+    end_streamed_passes();
+  } else {
+    g.ring_path_count = from + static_cast<int32_t>(out.count()) - 1;
+  }
   out.finish();
   if (!run->finishing) g.ring_path_end = g.ring_path_count;
   return true;

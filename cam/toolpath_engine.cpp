@@ -242,12 +242,18 @@ void inherit_pocket_settings(int32_t count, const std::vector<int32_t>& depth,
 bool cut_outline(int32_t start, int32_t end, std::vector<int32_t> island_start,
                  std::vector<int32_t> island_end, const ContourSettings& settings,
                  PathRecordBuffer* records) {
-  const ContourNetwork& c = g_toolpath_engine.cleaned;
-  if (run_pocket_rings(c.links.data(), c.nodes.data(), start, end, island_start.data(),
-                       island_end.data(), static_cast<int32_t>(island_start.size()),
-                       settings) != 1) {
-    return false;
-  }
+  ToolpathEngineState& g = g_toolpath_engine;
+  const ContourNetwork& c = g.cleaned;
+  // The linking may write the passes as it makes the ring path (start_streamed_passes).
+  g.streamed.records = records;
+  g.streamed.settings = settings;
+  g.streamed.written = false;
+  const int32_t made = run_pocket_rings(c.links.data(), c.nodes.data(), start, end,
+                                        island_start.data(), island_end.data(),
+                                        static_cast<int32_t>(island_start.size()), settings);
+  if (made != 1) drop_streamed_passes();
+  g.streamed.records = nullptr;
+  if (made != 1) return false;
   write_passes(records, settings);
   return true;
 }

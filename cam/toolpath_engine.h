@@ -276,6 +276,21 @@ struct ToolpathEngineState {
     std::vector<int32_t> first, last;
     size_t link_count = 0;
   } tool_centre_loops;
+  // The passes of the outline being cut (cut_outline), where its rings make one part cut in
+  // one pass: the linking writes them record by record as it makes the ring path
+  // (start_streamed_passes), which then holds no more than the record it is on and the next.
+  struct StreamedPasses {
+    PathRecordBuffer* records = nullptr;  // the outline's buffer while it is cut; null else
+    ContourSettings settings;             // the outline's, as the pass writer takes them
+    bool active = false;                  // the linking run writes them
+    bool stopped = false;                 // its part's end code came
+    bool written = false;                 // the outline's passes are written whole
+    int32_t start = 0;                    // the record count before them
+    size_t size_before = 0;               // the buffer's size before them, and the record that
+    PathRecord slot;                      // lay at the start (the last outline's end code):
+                                          // put back when the run is refused
+    double top = 0.0, bottom = 0.0;       // the pass's depths
+  } streamed;
   // The ring path of the current outer outline and its record count (the end code lies
   // behind the counted records).
   std::vector<RingPathRecord> ring_path;

@@ -374,4 +374,43 @@ TEST_F(RingPath, RecordsThatWouldCarryNoNumberAreRefused) {
   }
 }
 
+// An outline cut in one pass has its passes written as its linking makes the ring path. A run
+// refused after some were written takes them back: the records before it and the end code
+// behind them stand as they were, and the count names that end again.
+TEST_F(RingPath, ARefusedRunTakesBackThePassesItWroteAsItWent) {
+  RingSet set;
+  set.add_boundary(rectangle(0, 0, 10, 10), 1, 1.0);
+  ContourSettings s = linking_settings(1.0, 0.6, 1);
+  s.depth = 1.0;
+  s.rough_step_down = 1.0;
+  ToolpathEngineState& g = g_toolpath_engine;
+  PathRecordBuffer records(4);
+  for (size_t k = 0; k < 3; ++k) {
+    records[k].code = PATH_LINE;
+    records[k].x = static_cast<double>(k);
+  }
+  records[3].code = PATH_END;
+  const PathRecordBuffer before = records;
+  g.record_count = 3;
+  g.ring_path_count = 0;
+  g.roughing_made_rings = false;
+  g.streamed.records = &records;
+  g.streamed.settings = s;
+  RingLinkRun run = set.run(s);
+  append_node(&run, 0, 0.5, NODE_START);
+  // More walked points than the writer holds before it writes their passes.
+  for (int32_t k = 1; k <= 600; ++k) append_node(&run, 0, 0.5 + 0.005 * k, NODE_WALK);
+  append_node(&run, 0, std::nan(""), NODE_WALK);
+  run.end_node = append_node(&run, 0, 0.0, NODE_MOVE);
+  EXPECT_FALSE(write_ring_path(&run));
+  g.streamed.records = nullptr;
+  EXPECT_FALSE(g.streamed.written);
+  EXPECT_EQ(g.record_count, 3);
+  ASSERT_EQ(records.size(), before.size());
+  for (size_t k = 0; k < before.size(); ++k) {
+    EXPECT_EQ(records[k].code, before[k].code) << k;
+    EXPECT_EQ(records[k].x, before[k].x) << k;
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cam/blade_profile.h"
+#include "cam/depth_passes.h"
 #include "cam/engine_scratch.h"
 #include "cam/open_profile.h"
 #include "cam/outline_collect.h"
@@ -657,6 +658,71 @@ Shape tile_floor_pocket() {
   return s;
 }
 
+// Three separate pockets in one group, side by side.
+Shape three_pockets() {
+  Shape s;
+  for (int p = 0; p < 3; ++p) s.add_closed(rectangle(30.0 * p, 0, 30.0 * p + 24.0, 18.0));
+  return s;
+}
+
+// A pocket round two islands, one of them round.
+Shape two_island_pocket() {
+  Shape s;
+  s.add_closed(rectangle(0, 0, 60, 40));
+  s.add_closed(circle(18.0, 20.0, 6.0, true));
+  s.add_closed(rectangle(36, 12, 48, 28));
+  return s;
+}
+
+// An outline cut in one pass has its passes written as its linking makes the ring path, a few
+// hundred ring records at a time, where the ring path was held whole and the passes written from
+// it after. The records must be those the whole ring path gives (a heap that writes its growth in
+// still holds it whole), whatever the entries write, the next record they look at lying in the
+// next few hundred or not, and for an outline after another's records.
+TEST_F(GroupRun, PassesWrittenAsTheRingPathIsMadeAreThoseOfTheWholeRingPath) {
+  struct Case {
+    const char* what;
+    Shape (*pocket)();
+    double tool;
+    int32_t entry_mode;
+    double ramp_angle;
+  };
+  const Case cases[] = {
+      {"islands, the tool plunged", two_island_pocket, 0.5, 0, 90.0},
+      {"islands, ramped entries", two_island_pocket, 0.5, 2, 10.0},
+      {"islands, ramps along the path", two_island_pocket, 0.5, ENTRY_ALONG_PATH, 10.0},
+      {"three pockets, each after the last's records", three_pockets, 0.5, 2, 5.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<PathRecord> streams[2];
+    for (const bool whole : {false, true}) {
+      pretend_heap_writes_growth_in(whole);
+      reset_toolpath_engine();
+      records = PathRecordBuffer{};
+      Shape s = c.pocket();
+      ContourSettings settings = pocket_settings(c.tool, 0.4);
+      settings.entry_mode = c.entry_mode;
+      settings.ramp_angle = c.ramp_angle;
+      const int32_t made = run(&s, std::vector<ContourSettings>(s.firsts.size(), settings));
+      pretend_heap_writes_growth_in(false);
+      ASSERT_EQ(made, 1);
+      streams[whole ? 1 : 0] = stream();
+      streams[whole ? 1 : 0].push_back(records[g_toolpath_engine.record_count]);
+    }
+    const std::vector<PathRecord>& x = streams[0];
+    const std::vector<PathRecord>& y = streams[1];
+    EXPECT_GT(x.size(), 1000u);
+    EXPECT_EQ(x.back().code, PATH_END);
+    ASSERT_EQ(x.size(), y.size());
+    for (size_t k = 0; k < x.size(); ++k) {
+      ASSERT_TRUE(x[k].code == y[k].code && x[k].flag == y[k].flag && x[k].x == y[k].x &&
+                  x[k].y == y[k].y && x[k].z == y[k].z && x[k].value == y[k].value)
+          << k;
+    }
+  }
+}
+
 // The pockets of the first-run test, each with its tool and the pages its first run may touch.
 struct FirstRunCase {
   const char* what;
@@ -665,8 +731,8 @@ struct FirstRunCase {
   long page_bound;
 };
 const FirstRunCase FIRST_RUN_CASES[] = {
-    {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 980},
-    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3640},
+    {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 900},
+    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 3500},
     {"twelve many-sided pockets, each ring path written over the last", many_pockets, 0.5, 2200},
     {"a floor of tiles: long walls across many index cells", tile_floor_pocket, 2.0, 235},
 };
@@ -740,7 +806,10 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // of the plate job on the plain heap: a run now writes behind the buffer's records and is moved
 // down when whole, with no copy of what it writes over (2,339; the islands 958), but behind the
 // records it moved down it wrote as many pages again as the outline before held: written straight
-// over them, the twelve pockets touch 2,107 (2,336 before). The offset
+// over them, the twelve pockets touch 2,107 (2,336 before). An outline cut in one pass held
+// its ring path whole, as many pages as its records, only to write its passes from it once:
+// written as the ring path is made, a few hundred records at a time, the islands touch 852
+// (958 before), the wall 3,430 (3,586). The offset
 // steps' index copied a link's entry into every cell it lay in: a floor of tiles, whose walls
 // lie in tens of cells, touched 270 pages (241 with each link kept once and a cell listing its
 // place). The cells a pocket's tool cannot reach were found in runs of cells grown run by run,
