@@ -154,9 +154,15 @@ bool write_ring_path(RingLinkRun* run) {
   const int32_t from = run->finishing ? g.ring_path_end : 0;
   bool streamed = false;
   if (!run->finishing && g.streamed.records != nullptr) {
-    size_t most = 0, entries = 0;
-    count_path_records(*run, &most, &entries);
-    streamed = start_streamed_passes(most, entries);
+    // First with every node taken for an entry, which needs no walk of the list and holds
+    // where the entries plunge; then with the records and entries counted.
+    const size_t nodes = static_cast<size_t>(run->node_count) + 3;
+    streamed = start_streamed_passes(nodes, nodes);
+    if (!streamed) {
+      size_t most = 0, entries = 0;
+      count_path_records(*run, &most, &entries);
+      streamed = start_streamed_passes(most, entries);
+    }
   }
   RecordWriter out(from, streamed);
   out.put(run->finishing ? ring_part_head(s.finish_tool, RingPass::FINISHING)
