@@ -676,6 +676,8 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   ToolpathEngineState& g = g_toolpath_engine;
   g.abort = false;
   g.record_count = 0;
+  // Nothing a run stopped by a throw left of an outline's streamed passes is this run's.
+  g.streamed = ToolpathEngineState::StreamedPasses{};
   g.uncut_outlines.clear();
   g.islands_cut_around.clear();
   g.met_outline = g.met_other_outline = -1;

@@ -1205,6 +1205,25 @@ TEST_F(GroupRun, OneSidedContourPassesStepAwayFromTheLine) {
   EXPECT_NEAR(levels[2], -w / 2, 1e-4);
 }
 
+// A run that a throw (memory run out) stopped after an outline's passes were written with its
+// linking leaves them marked written: the next group's open line, whose passes are written from
+// its whole ring path, must not take that mark for its own and write none.
+TEST_F(GroupRun, AGroupAfterARunStoppedByAThrowWritesItsOpenLinesPasses) {
+  ToolpathEngineState& g = g_toolpath_engine;
+  PathRecordBuffer left;
+  g.streamed.records = &left;
+  g.streamed.written = true;
+  Shape s;
+  s.add_open({{0, 0}, {10, 0}});
+  ContourSettings profile = pocket_settings(1.0, 0.99);
+  profile.finish_rings = 1;
+  profile.profile_mode = PROFILE_ONE_SIDED;
+  ASSERT_EQ(run(&s, {profile}), 1);
+  EXPECT_EQ(count_code(PATH_MOVE), 1);
+  EXPECT_EQ(count_code(PATH_LINE), 1);
+  EXPECT_EQ(g.streamed.records, nullptr);
+}
+
 // Arcs are cut in chords whose bulge stays within the tolerance.
 TEST_F(GroupRun, BladeChordsStayWithinTheTolerance) {
   struct Case {
