@@ -403,6 +403,18 @@ namespace {
 constexpr uint8_t RELEASE_BUTTONS[] = {WINDOW_BUTTON_LEFT, WINDOW_BUTTON_MIDDLE,
                                        WINDOW_BUTTON_RIGHT};
 
+// The end of a drag in the relative mode: a button let go in the pump of the motion read last
+// went up unread, and its release, still pending, would be taken by the next reader for the end
+// of a click of its own. With the buttons up the cursor goes back under the pointer.
+void end_drag(uint8_t held, uint8_t released_read) {
+  for (const uint8_t button : RELEASE_BUTTONS) {
+    if ((held & button) != 0 && (g_pointer.button_bits & button) == 0 &&
+        (released_read & button) == 0)
+      take_pending_release(button);
+  }
+  leave_relative_mode();
+}
+
 }  // namespace
 
 bool pan_by_drag(const std::function<void()>& draw_anew) {
@@ -413,7 +425,7 @@ bool pan_by_drag(const std::function<void()>& draw_anew) {
   int sum_y = 0;
   set_pointer_shape(POINTER_PAN);
   show_pointer();
-  g_pointer.relative_mode = POINTER_RELATIVE_ON;
+  enter_relative_mode();
   while (g_pointer.button_bits != 0) {
     if (shell_redraw_requested()) {
       if (!draw_anew) {
@@ -452,14 +464,7 @@ bool pan_by_drag(const std::function<void()>& draw_anew) {
       break;
     }
   }
-  g_pointer.relative_mode = POINTER_RELATIVE_OFF;
-  // A button let go in the pump of the motion read last went up unread: its release is still
-  // pending, and the next reader would take it for the end of a click of its own.
-  for (const uint8_t button : RELEASE_BUTTONS) {
-    if ((held & button) != 0 && (g_pointer.button_bits & button) == 0 &&
-        (released_read & button) == 0)
-      take_pending_release(button);
-  }
+  end_drag(held, released_read);
   return moved;
 }
 
@@ -468,13 +473,11 @@ void pan_while_held(const std::function<void()>& draw_anew,
   // A repaint is drawn inside the step and the pan goes on: only the release ends it.
   // What is drawn after a step goes over the view it drew: a step the release ends moved and
   // drew nothing, and a working set XOR-drawn again there would be taken off the screen.
+  // Each step ends the relative mode, and the last one, with the button up, puts the cursor back
+  // under the pointer, which the hand goes on from.
   while (g_pointer.button_bits != 0) {
     if (pan_by_drag(draw_anew) && after_each) after_each();
   }
-  // The relative box held the cursor away from the pointer while the button was down: the hand
-  // goes on from the pointer, so the cursor is put back under it now, not at a later tick that
-  // a stalled machine may reach only after the hand's next motion and click.
-  put_cursor_back_under_pointer();
   // One that came with the release is the pan's too: drawn as during it.
   if (shell_redraw_requested() && draw_anew) draw_anew();
 }
@@ -502,16 +505,33 @@ void repeat_zoom_while_held(EventCode code, void (*after_each)()) {
   }
 }
 
+namespace {
+
+// A drag zoom reads on while the left button alone is held, and once it is up, up to its release
+// still queued: motion the hand made before letting go is the drag's, also when the pump that
+// brought it took the release with it, as when the hand was slow.
+bool left_drag_goes_on() {
+  return g_pointer.button_bits == WINDOW_BUTTON_LEFT ||
+         (g_pointer.button_bits == 0 && input_code_pending(EVENT_LEFT_UP));
+}
+
+}  // namespace
+
 int drag_zoom_steps(int vertical) {
-  if (g_pointer.button_bits != WINDOW_BUTTON_LEFT) return 0;
+  if (!left_drag_goes_on()) return 0;
   set_pointer_shape(POINTER_HAND_PRESSED);
   show_pointer();
-  g_pointer.relative_mode = POINTER_RELATIVE_ON;
+  enter_relative_mode();
   int accumulator = 0;
   int steps = 0;
-  while (g_pointer.button_bits == WINDOW_BUTTON_LEFT) {
+  uint8_t released_read = 0;
+  while (left_drag_goes_on()) {
     const EventCode code = poll_input_code_past_keys();
     if (code == EVENT_QUIT) break;
+    if (code == EVENT_LEFT_UP) {
+      released_read = WINDOW_BUTTON_LEFT;
+      break;
+    }
     if (code != EVENT_POINTER_MOVE) continue;
     int dx = 0;
     int dy = 0;
@@ -531,7 +551,7 @@ int drag_zoom_steps(int vertical) {
     }
   }
   hit_test_pointer(false);
-  g_pointer.relative_mode = POINTER_RELATIVE_OFF;
+  end_drag(WINDOW_BUTTON_LEFT, released_read);
   return steps;
 }
 

@@ -63,12 +63,10 @@ void keep_pointer_in_client(int width, int height) {
   g_pointer.wanted_y = std::clamp(g_pointer.wanted_y, 0, height - 1);
 }
 
-void end_relative_mode() { g_pointer.relative_mode = POINTER_RELATIVE_OFF; }
-
 // The pointer stands aside: the system cursor takes over.
 void release_pointer() {
   g_pointer.released = true;
-  end_relative_mode();
+  leave_relative_mode();
 }
 
 void set_modifiers_of(int shift, int* s, int* a, int* c) {
@@ -491,7 +489,7 @@ void on_mouse_up(int button) {
   g_pointer.button_bits = static_cast<uint8_t>(g_pointer.button_bits & ~button);
   post_hand_button(button, false, g_form.event_x, g_form.event_y, g_form.event_ms);
   if (button == WINDOW_BUTTON_LEFT && g_pointer.relative_mode == POINTER_RELATIVE_DRAG)
-    end_relative_mode();
+    leave_relative_mode();
 }
 
 void on_mouse_move() {
@@ -638,6 +636,16 @@ void put_cursor_back_under_pointer() {
   g_pointer.cursor_y = y;
 }
 
+void enter_relative_mode() { g_pointer.relative_mode = POINTER_RELATIVE_ON; }
+
+void leave_relative_mode() {
+  g_pointer.relative_mode = POINTER_RELATIVE_OFF;
+  // While a button is still held the drag goes on (a pan reads it step by step); a pointer that
+  // stands aside, or input given to a system dialog, leaves the cursor to the system.
+  if (g_pointer.button_bits != 0 || g_form.input_suspended) return;
+  put_cursor_back_under_pointer();
+}
+
 void warp_cursor_to_target() { put_cursor_at(g_pointer.wanted_x, g_pointer.wanted_y); }
 
 bool hand_motion_unread() {
@@ -723,7 +731,7 @@ void suspend_input() {
   g_pointer.set_cursor_count = 0;
   cursor_set_visible(true);
   g_form.input_suspended = true;
-  end_relative_mode();
+  leave_relative_mode();
 }
 
 void resume_input() {

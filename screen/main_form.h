@@ -125,6 +125,12 @@ void warp_cursor_to_pointer();
 // the cursor in the relative box, the hand's next motion and click start from the pointer. Nothing
 // when the pointer stands aside, the place is outside the client area or the system refuses.
 void put_cursor_back_under_pointer();
+// The one way into and out of the relative mode, in which the cursor is held in a box around the
+// pointer and only its motion counts. Leaving it once the buttons are up puts the cursor back
+// under the pointer at once, not at a later tick that a stalled machine may reach only after the
+// hand's next motion and click.
+void enter_relative_mode();
+void leave_relative_mode();
 void warp_cursor_to_target();
 // Puts the system cursor on (x, y); false, noted in warps_refused, when the system refuses.
 bool warp_cursor(int x, int y);

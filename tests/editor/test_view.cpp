@@ -388,4 +388,56 @@ TEST_F(ViewTest, DragZoomCountsStepsOfFourPixelsAndRefusesTwoButtons) {
   EXPECT_EQ(drag_zoom_steps(1), -1);
 }
 
+// A drag zoom is the same whether the machine read the hand's motion before its release or in
+// one pump with it: the motion is the drag's (a step when it makes one), the release is taken
+// with it, and the cursor stands under the pointer at once, so the hand's next click lands where
+// it points. (Read with the release, the motion was once left queued and moved the pointer after
+// the drag, and the release was left for the next reader.)
+TEST_F(ViewTest, ADragZoomLetGoEndsTheSameHoweverItsInputWasPumped) {
+  const struct {
+    int to_x, to_y;  // where the hand drags before letting go
+    int steps;
+  } drags[] = {{302, 302, 0}, {300, 296, 0}, {294, 300, 1}, {300, 306, -1}};
+  for (const auto& d : drags) {
+    for (const bool with_release : {false, true}) {
+      SCOPED_TRACE(std::to_string(d.to_x) + "," + std::to_string(d.to_y) +
+                   (with_release ? " pumped with the release" : " read before the release"));
+      press_to_pan();
+      headless_inject_mouse_move(d.to_x, d.to_y);
+      if (with_release) {
+        headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, d.to_x, d.to_y);
+      } else {
+        // Let go a while later, where the cursor then is.
+        headless_call_at_clock_read(20, [] {
+          int x = 0, y = 0;
+          cursor_get_position(&x, &y);
+          headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+        });
+      }
+      int steps = 0;
+      // As the scaling button's loop does: steps while the drag goes on.
+      for (int step = drag_zoom_steps(d.to_x == 300 ? 1 : 0); step != 0;
+           step = drag_zoom_steps(d.to_x == 300 ? 1 : 0))
+        steps += step;
+      EXPECT_EQ(steps, d.steps);
+      EXPECT_EQ(g_pointer.relative_mode, POINTER_RELATIVE_OFF);
+      EXPECT_EQ(g_pointer.wanted_x, 300);
+      EXPECT_EQ(g_pointer.wanted_y, 300);
+      int x = 0, y = 0;
+      cursor_get_position(&x, &y);
+      EXPECT_EQ(x, 300);
+      EXPECT_EQ(y, 300);
+      EXPECT_FALSE(input_code_pending(EVENT_LEFT_UP));
+      // What is left queued moves the pointer no more.
+      pump_messages();
+      for (const int code : drain()) {
+        int dx = 0, dy = 0;
+        if (code == EVENT_POINTER_MOVE) {
+          EXPECT_EQ(mouse_delta(&dx, &dy), 0) << dx << "," << dy;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
