@@ -178,6 +178,10 @@ void keep_cursor_in_relative_box() {
   g_pointer.reference_y += centre_y - y;
   g_pointer.cursor_x = centre_x;
   g_pointer.cursor_y = centre_y;
+  // The jump is no motion, but the hand's motion that took the cursor out of the box is, and it
+  // is the drag's: read now, not at the report of the jump, which may come after the release and
+  // would move the pointer instead of the drag.
+  if (hand_motion_unread()) push_input_code(EVENT_POINTER_MOVE);
 }
 
 void pump_timer() { TForm1::Timer1Timer(); }

@@ -121,8 +121,8 @@ void expect_last_polyline_from(const std::string& job, PointF first, bool y_too)
 // ---- Pans during a command ---------------------------------------------------------------------
 
 // The hand's drag from the Pan picture: pressed on it, two moves, let go where the last left it.
-// The pan moves the plate's lower left corner from pixel 57,563 to 117,517 (to 157,487 in the
-// item picker): what the hand clicks after it is where the quiet pan put it.
+// The pan moves the plate's lower left corner from pixel 57,563 to 157,487 in every strip: what
+// the hand clicks after it is where the quiet pan put it.
 constexpr int PAN_STEPS[][2] = {{-10, 8}, {-20, 15}};
 
 std::string pan_lines(int x, int y) {
@@ -179,7 +179,7 @@ const PanJourney PAN_JOURNEYS[] = {
     // the panned plate's left edge clicked gives the first node, the second is typed.
     {"point-snap",
      "move 400 400\nwait 300\ntype 1\nwait 600\nclick 300 300 right\nwait 600\nkey n\nwait 600\n",
-     632, 47, "click 117 400\nwait 300\ntype 20,30\nkey Enter\nkey Enter\nwait 500\n",
+     632, 47, "click 157 400\nwait 300\ntype 20,30\nkey Enter\nkey Enter\nwait 500\n",
      snapped_to_left_edge},
     // The item picker of "Make items drawing aids": the panned plate clicked, the picker left;
     // a typed polyline to machine, as the plate, an aid now, is cut no more.
@@ -188,7 +188,7 @@ const PanJourney PAN_JOURNEYS[] = {
      "type ,2\nkey Enter\ntype 30,40\nkey Enter\nkey Enter\nwait 500\n", plate_made_aid},
     // The machining order mode: the panned plate clicked first, the mode left.
     {"machining-order", "move 400 650\nwait 300\nkey Esc\nwait 500\nkey m\nwait 500\nkey o\nwait 800\n",
-     788, 290, "click 117 400\nwait 300\nkey Esc\nwait 500\n", plate_ordered_first},
+     788, 290, "click 157 400\nwait 300\nkey Esc\nwait 500\n", plate_ordered_first},
 };
 
 // The journey with `inserted` put before the pan's held input `k` (1: its first move).
