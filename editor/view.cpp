@@ -415,6 +415,14 @@ void end_drag(uint8_t held, uint8_t released_read) {
   leave_relative_mode();
 }
 
+// The view moved by a pan's sum of pointer motion (in pixels, up on the screen is down in the
+// world) and drawn there.
+void pan_view_by(int sum_x, int sum_y) {
+  move_view(sum_x / g_view.scale_x, -sum_y / g_view.scale_x);
+  fit_scale();
+  view_keys(VIEW_REDRAW_ONLY);
+}
+
 }  // namespace
 
 bool pan_by_drag(const std::function<void()>& draw_anew) {
@@ -423,6 +431,7 @@ bool pan_by_drag(const std::function<void()>& draw_anew) {
   uint8_t released_read = 0;
   int sum_x = 0;
   int sum_y = 0;
+  bool let_go = true;
   set_pointer_shape(POINTER_PAN);
   show_pointer();
   enter_relative_mode();
@@ -430,6 +439,7 @@ bool pan_by_drag(const std::function<void()>& draw_anew) {
     if (shell_redraw_requested()) {
       if (!draw_anew) {
         g_pointer.button_bits = 0;
+        let_go = false;
         break;
       }
       draw_anew();
@@ -438,7 +448,10 @@ bool pan_by_drag(const std::function<void()>& draw_anew) {
     }
     // A key typed during the pan is for what comes after it: it stays pending, in its order.
     const EventCode code = wait_input_code_past_keys();
-    if (code == EVENT_QUIT) break;
+    if (code == EVENT_QUIT) {
+      let_go = false;
+      break;
+    }
     if (code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP)
       released_read |= RELEASE_BUTTONS[code - EVENT_LEFT_UP];
     if (code != EVENT_POINTER_MOVE) continue;
@@ -457,12 +470,17 @@ bool pan_by_drag(const std::function<void()>& draw_anew) {
     sum_x += 2 * dx;
     sum_y += 2 * dy;
     if (std::abs(sum_x) >= PAN_DRAG_STEP || std::abs(sum_y) >= PAN_DRAG_STEP) {
-      move_view(sum_x / g_view.scale_x, -sum_y / g_view.scale_x);
-      fit_scale();
-      view_keys(VIEW_REDRAW_ONLY);
+      pan_view_by(sum_x, sum_y);
       moved = true;
       break;
     }
+  }
+  // The motion read since the last step pans too when the button is let go: how the hand's
+  // motion came in pieces depends on its speed and on how busy the machine was, and the view
+  // must end at twice the whole motion whatever the pieces were.
+  if (!moved && let_go && (sum_x != 0 || sum_y != 0)) {
+    pan_view_by(sum_x, sum_y);
+    moved = true;
   }
   end_drag(held, released_read);
   return moved;

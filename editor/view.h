@@ -101,8 +101,9 @@ void zoom_to_drawing();
 // One drag-pan step while a mouse button is held. A repaint read during it: with `draw_anew`,
 // which draws the page anew (and clears the redraw level), the pan goes on; without, the pan
 // ends there (the button counted as let go) and the caller's loop draws. The button's release
-// is the pan's, taken once: read by its wait, or still pending behind the motion it read. True
-// when the step moved the view (and drew it anew).
+// is the pan's, taken once: read by its wait, or still pending behind the motion it read; the
+// motion read since the last step pans with it. True when the step moved the view (and drew it
+// anew).
 bool pan_by_drag(const std::function<void()>& draw_anew = {});
 // The drag pan until the button that started it is let go, `after_each` after every step that
 // moved the view: a repaint or resize read meanwhile is drawn by `draw_anew` and the pan goes on.

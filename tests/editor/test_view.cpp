@@ -2,8 +2,10 @@
 // the drag zoom, on the headless screen.
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor_fixture.h"
@@ -297,7 +299,8 @@ TEST_F(ViewTest, AHeldPanDrawsAfterTheStepsThatMovedTheViewOnly) {
   } cases[] = {
       {"one step, released alone", {324}, 1},
       {"two steps, released alone", {324, 348}, 2},
-      {"motion short of a step, released alone", {304}, 0},
+      {"motion short of a step, released alone", {304}, 1},
+      {"no motion, released alone", {300}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,6 +322,66 @@ TEST_F(ViewTest, AHeldPanDrawsAfterTheStepsThatMovedTheViewOnly) {
     pump_set_idle_handler(nullptr);
     EXPECT_EQ(drawn_after, c.steps);
     EXPECT_EQ(g_view.view_left != left_before, c.steps > 0);
+  }
+}
+
+// The same hand's motion, read in pieces of whatever size its speed and the machine's load made,
+// pans the view by twice its whole distance: the motion since the last step pans when the
+// button is let go. (The pan once dropped that rest, up to 4 pixels of the hand's motion, and
+// where the view stood after it, so where the next click landed in the drawing, depended on how
+// the motion had come.)
+TEST_F(ViewTest, APanMovesTheViewByTwiceTheWholeMotionHoweverItIsReadInPieces) {
+  // The hand goes from (300, 300) to (317, 293): 17 pixels right, 7 up.
+  constexpr int TO_X = 317;
+  constexpr int TO_Y = 293;
+  const struct {
+    const char* name;
+    int pixels_per_piece;
+    int pieces_per_pump;  // the pieces a pump brings together, as a busy machine reads them
+    bool release_with_last;
+  } readings[] = {
+      {"a pixel at a time", 1, 1, false},
+      {"three pixels at a time", 3, 1, false},
+      {"four pixels at a time, the release with the last", 4, 1, true},
+      {"all at once", 17, 1, false},
+      {"all at once, the release with it", 17, 1, true},
+      {"a pixel at a time, all in one pump with the release", 1, 17, true},
+      {"two pixels at a time, three to a pump, the release with the last", 2, 3, true},
+  };
+  for (const auto& r : readings) {
+    SCOPED_TRACE(r.name);
+    press_to_pan();
+    start_typist();
+    std::vector<std::pair<int, int>> pieces;
+    for (int done = 0; done < TO_X - 300;) {
+      done = std::min(done + r.pixels_per_piece, TO_X - 300);
+      pieces.emplace_back(300 + done, 300 + (TO_Y - 300) * done / (TO_X - 300));
+    }
+    for (size_t first = 0; first < pieces.size(); first += r.pieces_per_pump) {
+      const size_t end = std::min(pieces.size(), first + r.pieces_per_pump);
+      g_typist.steps.push_back([&pieces, first, end, &r] {
+        for (size_t k = first; k < end; ++k)
+          headless_inject_mouse_move(pieces[k].first, pieces[k].second);
+        if (end == pieces.size() && r.release_with_last)
+          headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, TO_X, TO_Y);
+        headless_advance_clock(TICK_MS);
+      });
+    }
+    if (!r.release_with_last) {
+      g_typist.steps.push_back([] {
+        headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, TO_X, TO_Y);
+        headless_advance_clock(TICK_MS);
+      });
+    }
+    pan_while_held({}, {});
+    pump_set_idle_handler(nullptr);
+    // Twice the motion at scale 10: 3.4 right and 1.4 up (the view moves against the drawing).
+    EXPECT_NEAR(g_view.view_left, 3.4f, 1e-4f);
+    EXPECT_NEAR(g_view.view_top, 51.4f, 1e-4f);
+    // The release was the pan's: nothing of it is left for the next reader.
+    pump_messages();
+    for (EventCode code = poll_input_code(0); code != 0; code = poll_input_code(0))
+      EXPECT_TRUE(code == EVENT_POINTER_MOVE || code == EVENT_TICK) << "left after the pan: " << code;
   }
 }
 
