@@ -19,8 +19,10 @@ constexpr double CHECK_BAND = 0.51;
 constexpr double CHECK_EDGE_LOWER = 0.05;  // how much a failed test lowers the step
 constexpr double CHECK_BACK_LOWER = 0.1;
 
-// The scratch of the steps: kept from step to step (a pocket takes hundreds of steps) and
-// handed back to the engine's block whole when a pass's steps are done.
+// The scratch of one step, handed back to the engine's block whole when the step is done: the
+// block then starts again at its first byte, so that every step lays its arrays out in the pages
+// the first, largest steps touched. Kept from step to step, each array grew to the largest step
+// it had met in room of its own, and the arrays of a later, larger step came above all of them.
 struct StepScratch {
   RegionIndex input_index;  // the links of the region being offset
   RegionIndex loops_index;  // the links of the loops the step traced
@@ -28,14 +30,7 @@ struct StepScratch {
   ScratchVector<OffsetCrossing> crossings;
   TracedLoops loops;
   ScratchVector<OffsetRegion> regions;  // link indices of `loops`
-  RawOffset check_raw;
-  ScratchVector<OffsetCrossing> check_points;
 };
-
-StepScratch& step_scratch() {
-  static StepScratch scratch;
-  return scratch;
-}
 
 // Sorts the traced loops into regions: every counter-clockwise loop is a boundary; every
 // clockwise loop joins the shortest boundary around it.
@@ -129,13 +124,13 @@ void index_loops(StepScratch* s) {
 }
 
 // True when a test point of the edge `of` offset by `d` lies farther than `reach` from both
-// the input rings and the new ones.
+// the input rings and the new ones. The step's raw offset and crossings have been traced into
+// its loops by then: the test works in their room.
 bool leaves_material(const RegionView& of, double d, double width, double reach,
                      RegionIndex* of_index, StepScratch* s) {
-  const int32_t n = offset_raw_segments(of, d, &s->check_raw);
-  intersect_raw_segments(of, s->check_raw, 0, n - 1, d, CROSSINGS_FOR_CHECK, &s->check_points,
-                         of_index);
-  for (const OffsetCrossing& p : s->check_points) {
+  const int32_t n = offset_raw_segments(of, d, &s->raw);
+  intersect_raw_segments(of, s->raw, 0, n - 1, d, CROSSINGS_FOR_CHECK, &s->crossings, of_index);
+  for (const OffsetCrossing& p : s->crossings) {
     if (nearest_ring_distance(s, p.x, p.y, width * CHECK_BAND) > width * reach) {
       return true;
     }
@@ -184,7 +179,7 @@ void commit_loops(const StepScratch& s, NextContourOutput* out) {
 int32_t step(const RegionView& region, double factor, double width, int32_t check,
              int32_t finishing, int32_t ring, const ContourSettings& settings,
              NextContourOutput* out) {
-  StepScratch& s = step_scratch();
+  StepScratch s;
   engine_progress("Creating path %d");
   build_region_index(region, &s.input_index);
   for (;;) {
@@ -219,8 +214,6 @@ int32_t step(const RegionView& region, double factor, double width, int32_t chec
 }
 
 }  // namespace
-
-void release_next_contour_scratch() { step_scratch() = StepScratch{}; }
 
 int32_t NextContour(const RegionView& region, double factor, double width, int32_t check,
                     int32_t finishing, int32_t ring, const ContourSettings& settings,

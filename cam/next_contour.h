@@ -44,10 +44,6 @@ RegionView region_view(const std::vector<ContourLink, LinkAllocator>& links,
   return v;
 }
 
-// Hands what the steps kept between them back to the engine's block, once a pass's steps are
-// done (and at the end of a run).
-void release_next_contour_scratch();
-
 // Offsets the region by factor x width (a negative factor outward). check 1 switches on the
 // test for material left between rings; finishing 1 marks a step of the finishing pass; ring
 // is the ring number the new loops get. Returns ENGINE_DONE (region_count may be 0),

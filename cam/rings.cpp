@@ -223,10 +223,9 @@ int32_t attempt(int32_t start, int32_t end, const int32_t* island_start, const i
   for (const bool finishing : {false, true}) {
     if (finishing && s.finish_rings == 0) break;
     const PassTool tool = pass_tool(s, finishing);
+    // Each step hands its scratch back to the engine's block whole, so that the linking works
+    // in the pages the steps touched.
     int32_t r = make_pass_rings(start, end, island_start, island_end, island_count, tool, shape, s);
-    // The steps' scratch goes back to the engine's block whole, so that the linking works in
-    // the pages the steps touched.
-    release_next_contour_scratch();
     if (r != ENGINE_DONE) return r;
     const bool made = !g.boundary_rings.empty();
     if (made) {

@@ -135,7 +135,6 @@ void empty_engine_arrays() {
   empty_keeping_room(&g.ring_path);
   g.ring_path_count = 0;
   empty_roughing_outlines();
-  release_next_contour_scratch();
 }
 
 }  // namespace
@@ -156,7 +155,6 @@ void release_engine_room() {
   release_room(&g.wall_points);
   g.wall_point_next = 0;
   g.coverage = CoverageOutlines{};
-  release_next_contour_scratch();
   engine_scratch().release();
 }
 
