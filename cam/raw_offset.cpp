@@ -103,6 +103,18 @@ bool joint_is_cusp(const JointShape& j) {
   return std::fabs(j.cross) / l < JOINT_CUSP_SINE && j.dot / l > JOINT_CUSP_COSINE;
 }
 
+// Whether the offset of the link by w has no length left.
+bool offset_vanishes(const ContourLink& l, const ContourNode* nodes, double w) {
+  if (l.kind != SEGMENT_ARC) {
+    const ContourNode& s = nodes[l.start_node];
+    const ContourNode& e = nodes[l.end_node];
+    return std::hypot(e.x - s.x, e.y - s.y) < RAW_OFFSET_MIN_LINE;
+  }
+  const double r = l.radius;
+  const double radius = l.direction == CONTOUR_CLOCKWISE ? r + w : r - w;
+  return radius < RAW_OFFSET_MIN_RADIUS || r <= 0.0;
+}
+
 // Offsets one region link; returns its raw link or -1 when it vanished.
 int32_t offset_link(const ContourLink* links, const ContourNode* nodes, int32_t k, double w,
                     RawOffset* raw) {
@@ -161,8 +173,8 @@ void add_joining_arc(RawOffset* raw, int32_t start, int32_t end, const ContourNo
 // Closes the joint between region links d and e (e follows d in its loop).
 void join_offsets(const ContourLink* links, const ContourNode* nodes, int32_t d, int32_t e,
                   int32_t kind, double w, RawOffset* raw) {
-  const int32_t rd = raw->raw_index[d - raw->first];
-  const int32_t re = raw->raw_index[e - raw->first];
+  const int32_t rd = raw->raw_index[raw->loop_at + d - raw->first];
+  const int32_t re = raw->raw_index[raw->loop_at + e - raw->first];
   const ContourNode p = nodes[links[d].end_node];
   const double aw = std::fabs(w);
   if (kind == JOINT_GAP) {
@@ -207,15 +219,27 @@ void join_offsets(const ContourLink* links, const ContourNode* nodes, int32_t d,
   }
 }
 
-void offset_loop(const ContourLink* links, const ContourNode* nodes, int32_t first, int32_t last,
-                 double w, RawOffset* raw) {
+// The raw links and nodes an offset adds.
+struct RawRoom {
+  size_t links = 0, nodes = 0;
+};
+
+// Marks which links of the loop vanish (raw_index -1, else 0) and works out the kinds of its
+// joints, from place `at` of raw_index and joint; adds to `room` what its offset will add
+// (join_offsets and offset_link say what each joint and link adds).
+void measure_loop(const ContourLink* links, const ContourNode* nodes, int32_t first, int32_t last,
+                  double w, size_t at, RawOffset* raw, RawRoom* room) {
   if (last < first) return;
   const int32_t n = last - first + 1;
-  raw->first = first;
-  raw->raw_index.assign(static_cast<size_t>(n), -1);
-  raw->joint.assign(static_cast<size_t>(n), JOINT_CROSSING);
+  int32_t* raw_index = raw->raw_index.data() + at;
+  int32_t* joint = raw->joint.data() + at;
   for (int32_t k = first; k <= last; ++k) {
-    raw->raw_index[k - first] = offset_link(links, nodes, k, w, raw);
+    const ContourLink& l = links[k];
+    const bool vanishes = offset_vanishes(l, nodes, w);
+    raw_index[k - first] = vanishes ? -1 : 0;
+    if (vanishes) continue;
+    ++room->links;
+    room->nodes += l.kind == SEGMENT_ARC ? 3 : 2;
   }
   for (int32_t k = first; k <= last; ++k) {
     const int32_t next = k == last ? first : k + 1;
@@ -226,11 +250,33 @@ void offset_loop(const ContourLink* links, const ContourNode* nodes, int32_t fir
     } else if (w < 0.0) {
       kind = JOINT_GAP - kind;
     }
-    raw->joint[k - first] = kind;
+    joint[k - first] = kind;
+    if (n == 1) continue;  // a single link cannot be closed by joints
+    const bool d_gone = raw_index[k - first] < 0, e_gone = raw_index[next - first] < 0;
+    if (kind == JOINT_GAP) {
+      ++room->links;
+      room->nodes += 1 + (d_gone ? 1 : 0) + (e_gone ? 1 : 0);
+    } else if (kind == JOINT_STRAIGHT && d_gone != e_gone) {
+      ++room->links;
+      room->nodes += 2;
+    }
+  }
+}
+
+void offset_loop(const ContourLink* links, const ContourNode* nodes, int32_t first, int32_t last,
+                 double w, size_t at, RawOffset* raw) {
+  if (last < first) return;
+  const int32_t n = last - first + 1;
+  raw->first = first;
+  raw->loop_at = static_cast<int32_t>(at);
+  int32_t* raw_index = raw->raw_index.data() + at;
+  for (int32_t k = first; k <= last; ++k) {
+    if (raw_index[k - first] == 0) raw_index[k - first] = offset_link(links, nodes, k, w, raw);
   }
   if (n == 1) return;  // a single link cannot be closed by joints
   for (int32_t k = first; k <= last; ++k) {
-    join_offsets(links, nodes, k, k == last ? first : k + 1, raw->joint[k - first], w, raw);
+    join_offsets(links, nodes, k, k == last ? first : k + 1, raw->joint[at + (k - first)], w,
+                 raw);
   }
 }
 
@@ -242,12 +288,34 @@ int32_t joint_kind(const ContourLink* links, const ContourNode* nodes, int32_t f
 }
 
 int32_t offset_raw_segments(const RegionView& region, double d, RawOffset* raw) {
+  // The loops of the region in order: the boundary, then each island.
+  const auto loop_first = [&](int32_t i) { return i < 0 ? region.start : region.island_start[i]; };
+  const auto loop_last = [&](int32_t i) { return i < 0 ? region.end : region.island_end[i]; };
+  size_t n = 0;
+  for (int32_t i = -1; i < region.island_count; ++i)
+    n += static_cast<size_t>(std::max(0, loop_last(i) - loop_first(i) + 1));
+  // What the offset adds is counted first, so that each array takes its room once: grown link
+  // by link, each left every size it passed through behind it in the engine's block.
+  raw->raw_index.clear();
+  raw->raw_index.resize(n);
+  raw->joint.clear();
+  raw->joint.resize(n);
+  RawRoom room;
+  size_t at = 0;
+  for (int32_t i = -1; i < region.island_count; ++i) {
+    measure_loop(region.links, region.nodes, loop_first(i), loop_last(i), d, at, raw, &room);
+    at += static_cast<size_t>(std::max(0, loop_last(i) - loop_first(i) + 1));
+  }
   raw->links.clear();
   raw->nodes.clear();
   raw->source.clear();
-  offset_loop(region.links, region.nodes, region.start, region.end, d, raw);
-  for (int32_t i = 0; i < region.island_count; ++i) {
-    offset_loop(region.links, region.nodes, region.island_start[i], region.island_end[i], d, raw);
+  raw->links.reserve(room.links);
+  raw->nodes.reserve(room.nodes);
+  raw->source.reserve(room.links);
+  at = 0;
+  for (int32_t i = -1; i < region.island_count; ++i) {
+    offset_loop(region.links, region.nodes, loop_first(i), loop_last(i), d, at, raw);
+    at += static_cast<size_t>(std::max(0, loop_last(i) - loop_first(i) + 1));
   }
   // Arcs were built from scaled points; fit every centre to its ends so that the two ends
   // lie exactly on the arc's circle, which the crossings rely on. Near a half circle the centre

@@ -28,10 +28,13 @@ struct RawOffset {
   ScratchVector<ContourLink> links;
   ScratchVector<ContourNode> nodes;
   ScratchVector<int32_t> source;  // per raw link: the region link it offsets, -1 a joining arc
-  // Scratch of one loop, per region link (from the loop's first link).
-  int32_t first = 0;               // the loop's first region link
-  ScratchVector<int32_t> raw_index;  // its raw link, -1 when it vanished
-  ScratchVector<int32_t> joint;        // kind of the joint at its end
+  // Per region link, the boundary's first and then each island's: its raw link (-1 when it
+  // vanished) and the kind of the joint at its end. The loop being offset starts at region
+  // link `first`, at place `loop_at` of these.
+  ScratchVector<int32_t> raw_index;
+  ScratchVector<int32_t> joint;
+  int32_t first = 0;
+  int32_t loop_at = 0;
 };
 
 // Joint kinds.
@@ -47,5 +50,5 @@ int32_t joint_kind(const ContourLink* links, const ContourNode* nodes, int32_t f
                    int32_t second);
 // Builds the raw offset of the region by d (positive: to the left of each link's travel),
 // replacing what `raw` held; every raw link gets its bounding circle. Returns the number of
-// raw links.
+// raw links. Each array takes its room once, for just what it is filled with.
 int32_t offset_raw_segments(const RegionView& region, double d, RawOffset* raw);

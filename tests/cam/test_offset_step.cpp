@@ -113,6 +113,44 @@ TEST_F(OffsetStep, RegionMaterialAgreesWithTheFigure) {
   }
 }
 
+// The raw offset's arrays take their room once, for just the links and nodes it makes, on
+// shapes whose links vanish, run straight on, turn back or leave gaps for joining arcs.
+TEST_F(OffsetStep, RawOffsetTakesJustTheRoomItFills) {
+  Shape islands = with_two_islands({line_corner(0, 0), line_corner(30, 0),
+                                    arc_corner(30, 20, 30, 10, CONTOUR_COUNTER_CLOCKWISE),
+                                    line_corner(0, 20)});
+  Shape stadium;  // two lines and two half circles of radius 1, meeting tangent
+  stadium.add_closed({line_corner(0, 0), arc_corner(4, 0, 4, 1, CONTOUR_COUNTER_CLOCKWISE),
+                      line_corner(4, 2), arc_corner(0, 2, 0, 1, CONTOUR_COUNTER_CLOCKWISE)});
+  stadium.set_bounds();
+  Shape straight_on;  // a link of no length, and two that run straight on
+  straight_on.add_closed(polygon({{0, 0}, {2, 0}, {4, 0}, {4, 0}, {4, 3}, {0, 3}}));
+  straight_on.set_bounds();
+  Shape spike;  // turns straight back at its tip
+  spike.add_closed(polygon({{0, 0}, {6, 0}, {6, 1}, {9, 1}, {6, 1}, {6, 3}, {0, 3}}));
+  spike.set_bounds();
+  const struct {
+    const char* name;
+    const Shape* shape;
+    std::vector<int32_t> islands;
+    double d;
+  } cases[] = {
+      {"islands inward", &islands, {1, 2}, 0.5},   {"islands outward", &islands, {1, 2}, -0.5},
+      {"islands far in", &islands, {1, 2}, 4.0},   {"stadium inward", &stadium, {}, 0.5},
+      {"stadium past its arcs", &stadium, {}, 1.5}, {"stadium outward", &stadium, {}, -0.5},
+      {"straight on inward", &straight_on, {}, 0.5}, {"straight on outward", &straight_on, {}, -0.5},
+      {"spike inward", &spike, {}, 0.25},          {"spike outward", &spike, {}, -0.25},
+  };
+  for (const auto& c : cases) {
+    RawOffset raw;
+    const int32_t n = offset_raw_segments(Region(*c.shape, 0, c.islands).view, c.d, &raw);
+    ASSERT_GT(n, 0) << c.name;
+    EXPECT_EQ(raw.links.capacity(), raw.links.size()) << c.name;
+    EXPECT_EQ(raw.source.capacity(), raw.source.size()) << c.name;
+    EXPECT_EQ(raw.nodes.capacity(), raw.nodes.size()) << c.name;
+  }
+}
+
 TEST_F(OffsetStep, SquareOffsetInwardMovesEveryLineWithoutJoiningArcs) {
   Shape s;
   s.add_closed(rectangle(0, 0, 4, 4));
