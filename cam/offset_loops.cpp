@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "cam/region_index.h"
-#include "cam/run_sort.h"
 #include "cam/toolpath_engine.h"
 
 namespace {
@@ -116,8 +115,8 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
   for (int32_t k = first_raw; k <= last_raw; ++k) ranges.push_back(link_x_range(raw, k));
   std::sort(ranges.begin(), ranges.end(),
             [](const XRange& a, const XRange& b) { return a.low < b.low; });
-  // The pairs first, then their crossings in pair order (i, then j): each pair turns up once.
-  // They are filed by i, and each i's partners put in order.
+  // The pairs first, then their crossings in pair order (i, then j): each pair turns up once,
+  // so they are put in that order where they stand.
   using Pair = std::pair<int32_t, int32_t>;
   ScratchVector<Pair> pairs;
   for (size_t p = 0; p < ranges.size(); ++p) {
@@ -127,17 +126,12 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
                          std::max(ranges[p].link, ranges[q].link));
     }
   }
-  ScratchVector<int32_t> begin;
-  ScratchVector<Pair> filed;
-  file_by_key(pairs, first_raw, last_raw - first_raw + 1, [](const Pair& p) { return p.first; },
-              &begin, &filed);
-  for (size_t k = 0; k + 1 < begin.size(); ++k) {
-    Pair* run_first = filed.data() + begin[k];
-    Pair* run_last = filed.data() + begin[k + 1];
-    sort_run_stably(run_first, run_last,
-                    [](const Pair& a, const Pair& b) { return a.second < b.second; });
-    for (const Pair* p = run_first; p != run_last; ++p) cross_pair(raw, p->first, p->second, out);
-  }
+  std::sort(pairs.begin(), pairs.end());
+  // A pair of offset links meets about once (the neighbours' shared ends, or one crossing), so
+  // the crossings take room for one a pair at once, where they grew crossing by crossing and
+  // left each size they passed through in the engine's block.
+  out->reserve(out->size() + pairs.size());
+  for (const Pair& p : pairs) cross_pair(raw, p.first, p.second, out);
 }
 
 // A crossing on the offset of a region link stands in the material once every other link lies
@@ -184,25 +178,27 @@ struct LinkStops {
 
 void build_link_stops(const RawOffset& raw, const ScratchVector<OffsetCrossing>& crossings,
                       LinkStops* s) {
-  // Filed by link, then each link's stops put in order of position (of crossing index where
-  // positions are equal).
-  ScratchVector<LinkStop> found;
+  // In order of link, of position on it, and of crossing index where positions are equal: no two
+  // stops share all three, so they are put in order where they stand, in room taken once.
+  size_t count = 0;
+  for (const OffsetCrossing& x : crossings) count += x.second_link != x.first_link ? 2 : 1;
+  s->stops.reserve(count);
   for (size_t c = 0; c < crossings.size(); ++c) {
     const OffsetCrossing& x = crossings[c];
-    found.push_back({x.first_link, x.first_param, static_cast<int32_t>(c)});
+    s->stops.push_back({x.first_link, x.first_param, static_cast<int32_t>(c)});
     if (x.second_link != x.first_link) {
-      found.push_back({x.second_link, x.second_param, static_cast<int32_t>(c)});
+      s->stops.push_back({x.second_link, x.second_param, static_cast<int32_t>(c)});
     }
   }
-  file_by_key(found, 0, static_cast<int32_t>(raw.links.size()),
-              [](const LinkStop& stop) { return stop.link; }, &s->begin, &s->stops);
-  for (size_t k = 0; k + 1 < s->begin.size(); ++k) {
-    sort_run_stably(s->stops.data() + s->begin[k], s->stops.data() + s->begin[k + 1],
-                    [](const LinkStop& a, const LinkStop& b) {
-                      if (a.param != b.param) return a.param < b.param;
-                      return a.crossing < b.crossing;
-                    });
-  }
+  std::sort(s->stops.begin(), s->stops.end(), [](const LinkStop& a, const LinkStop& b) {
+    if (a.link != b.link) return a.link < b.link;
+    if (a.param != b.param) return a.param < b.param;
+    return a.crossing < b.crossing;
+  });
+  // (s->begin)[k] is where link k's stops begin.
+  s->begin.assign(raw.links.size() + 1, 0);
+  for (const LinkStop& stop : s->stops) ++s->begin[static_cast<size_t>(stop.link) + 1];
+  for (size_t k = 1; k < s->begin.size(); ++k) s->begin[k] += s->begin[k - 1];
 }
 
 // How many crossings lie on the link before position p, and the crossing that follows p on
@@ -388,8 +384,25 @@ int32_t trace_offset_loops(const RawOffset& raw, ScratchVector<OffsetCrossing>* 
   LinkStops stops;
   build_link_stops(raw, v, &stops);
   choose_directions(stops, crossings);
-  for (OffsetCrossing& c : v) c.done = 0;
   const int32_t count = static_cast<int32_t>(v.size());
+  // The loops take their room once: a link for each crossing at most, and a node for each
+  // link's end, each arc's centre and each loop's start (the loops counted by walking them).
+  size_t loops = 0, arcs = 0;
+  for (OffsetCrossing& c : v) {
+    c.done = 0;
+    const ContourLink& along = raw.links[c.direction == 1 ? c.first_link : c.second_link];
+    if (along.kind == SEGMENT_ARC) ++arcs;
+  }
+  for (int32_t c0 = 0; c0 < count; ++c0) {
+    if (v[c0].done) continue;
+    ++loops;
+    for (int32_t c = c0; c >= 0 && c < count && !v[c].done; c = v[c].next) v[c].done = 1;
+  }
+  for (OffsetCrossing& c : v) c.done = 0;
+  out->links.reserve(v.size());
+  out->nodes.reserve(v.size() + arcs + loops);
+  out->first.reserve(loops);
+  out->last.reserve(loops);
   for (int32_t c0 = 0; c0 < count; ++c0) {
     if (v[c0].done) continue;
     const int32_t loop_first = static_cast<int32_t>(out->links.size());
