@@ -28,12 +28,12 @@ Box link_box(const ContourLink& l, const ContourNode* nodes) {
   return b;
 }
 
-// Hands each link of the region (the boundary's first, then each island's) to `visit`.
-template <typename Visit>
-void each_region_link(const RegionView& region, Visit&& visit) {
-  for (int32_t k = region.start; k <= region.end; ++k) visit(k);
-  for (int32_t i = 0; i < region.island_count; ++i) {
-    for (int32_t k = region.island_start[i]; k <= region.island_end[i]; ++k) visit(k);
+// The links of the loop as members of the index, their places filled in later.
+void add_loop(RegionIndex* index, int32_t first, int32_t last) {
+  for (int32_t k = first; k <= last; ++k) {
+    RegionIndex::Member m{};
+    m.link = k;
+    index->members.push_back(m);
   }
 }
 
@@ -108,20 +108,21 @@ bool box_may_hold(const LoopBox& outer, const LoopBox& inner) {
 void build_region_index(const RegionView& region, RegionIndex* index) {
   index->links = region.links;
   index->nodes = region.nodes;
-  // Every array takes its room once, at the size it is filled to: grown member by member, the
-  // members' array left each size it passed through behind it in the engine's block. A link's
-  // box and cells are worked out again where they are wanted, not kept in arrays of their own.
-  size_t n = static_cast<size_t>(std::max(0, region.end - region.start + 1));
-  for (int32_t i = 0; i < region.island_count; ++i)
-    n += static_cast<size_t>(std::max(0, region.island_end[i] - region.island_start[i] + 1));
+  index->members.clear();
+  add_loop(index, region.start, region.end);
+  for (int32_t i = 0; i < region.island_count; ++i) {
+    add_loop(index, region.island_start[i], region.island_end[i]);
+  }
+  const size_t n = index->members.size();
+  std::vector<Box> boxes(n);
   Box all{1e300, 1e300, -1e300, -1e300};
-  each_region_link(region, [&](int32_t k) {
-    const Box b = link_box(region.links[k], region.nodes);
-    all.low_x = std::min(all.low_x, b.low_x);
-    all.low_y = std::min(all.low_y, b.low_y);
-    all.high_x = std::max(all.high_x, b.high_x);
-    all.high_y = std::max(all.high_y, b.high_y);
-  });
+  for (size_t m = 0; m < n; ++m) {
+    boxes[m] = link_box(region.links[index->members[m].link], region.nodes);
+    all.low_x = std::min(all.low_x, boxes[m].low_x);
+    all.low_y = std::min(all.low_y, boxes[m].low_y);
+    all.high_x = std::max(all.high_x, boxes[m].high_x);
+    all.high_y = std::max(all.high_y, boxes[m].high_y);
+  }
   if (n == 0) all = {0.0, 0.0, 0.0, 0.0};
   const double w = all.high_x - all.low_x, h = all.high_y - all.low_y;
   // About one cell per link, square cells, never more cells than links allow.
@@ -135,44 +136,43 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
   index->columns = std::max(index->columns, 1);
   index->rows = std::max(index->rows, 1);
   const size_t cells = static_cast<size_t>(index->columns) * index->rows;
-  // The cells of a link's box: columns c0..c1 of rows r0..r1.
+  index->cell_begin.assign(cells + 1, 0);
+  // Each link's cells, worked out once for the count and the fill.
   struct CellSpan {
     int32_t c0, c1, r0, r1;
   };
-  const auto cells_of = [&](int32_t k) {
-    const Box b = link_box(region.links[k], region.nodes);
-    return CellSpan{grid_cell_index(b.low_x, index->low_x, cell, index->columns),
-                    grid_cell_index(b.high_x, index->low_x, cell, index->columns),
-                    grid_cell_index(b.low_y, index->low_y, cell, index->rows),
-                    grid_cell_index(b.high_y, index->low_y, cell, index->rows)};
-  };
+  std::vector<CellSpan> spans(n);
+  for (size_t m = 0; m < n; ++m) {
+    const Box& b = boxes[m];
+    spans[m] = {grid_cell_index(b.low_x, index->low_x, cell, index->columns),
+                grid_cell_index(b.high_x, index->low_x, cell, index->columns),
+                grid_cell_index(b.low_y, index->low_y, cell, index->rows),
+                grid_cell_index(b.high_y, index->low_y, cell, index->rows)};
+  }
   auto each_cell = [&](const CellSpan& span, auto&& f) {
     for (int32_t r = span.r0; r <= span.r1; ++r) {
       for (int32_t c = span.c0; c <= span.c1; ++c) f(static_cast<size_t>(r) * index->columns + c);
     }
   };
-  // The old entries are not kept: a larger index takes its room without copying them.
-  index->members.clear();
-  index->members.reserve(n);
-  index->cell_begin.assign(cells + 1, 0);
-  // Counted into cell_begin[c] and summed, so that it holds where cell c ends; filled from the
-  // last member back, each cell's end comes down to its beginning, with its members in order.
-  each_region_link(region, [&](int32_t link) {
+  for (size_t m = 0; m < n; ++m) {
+    RegionIndex::Member& member = index->members[m];
+    const int32_t link = member.link;
     const ContourLink& l = region.links[link];
     const ContourNode& s = region.nodes[l.start_node];
     const ContourNode& e = region.nodes[l.end_node];
-    const CellSpan span = cells_of(link);
-    index->members.push_back({s.x, s.y, e.x, e.y, l.bound_x, l.bound_y, l.bound_radius, link,
-                              l.kind == SEGMENT_ARC ? ~span.c0 : span.c0});
-    each_cell(span, [&](size_t c) { ++index->cell_begin[c]; });
-  });
+    const int32_t first_column = spans[m].c0;
+    member = {s.x,          s.y,          e.x,         e.y,
+              l.bound_x,    l.bound_y,    l.bound_radius, link,
+              l.kind == SEGMENT_ARC ? ~first_column : first_column};
+    each_cell(spans[m], [&](size_t c) { ++index->cell_begin[c + 1]; });
+  }
   for (size_t c = 1; c <= cells; ++c) index->cell_begin[c] += index->cell_begin[c - 1];
+  std::vector<int32_t> fill(index->cell_begin.begin(), index->cell_begin.end() - 1);
+  // The old entries are not kept: a larger index takes its room without copying them.
   index->cell_members.clear();
   index->cell_members.resize(static_cast<size_t>(index->cell_begin[cells]));
-  for (size_t m = n; m-- > 0;) {
-    each_cell(cells_of(index->members[m].link), [&](size_t c) {
-      index->cell_members[static_cast<size_t>(--index->cell_begin[c])] = static_cast<int32_t>(m);
-    });
+  for (size_t m = 0; m < n; ++m) {
+    each_cell(spans[m], [&](size_t c) { index->cell_members[fill[c]++] = static_cast<int32_t>(m); });
   }
   index->stamp.assign(n, 0);
   index->boundary_count = std::max(0, region.end - region.start + 1);
