@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cam/region_index.h"
+#include "cam/run_sort.h"
 #include "cam/toolpath_engine.h"
 
 namespace {
@@ -115,8 +116,8 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
   for (int32_t k = first_raw; k <= last_raw; ++k) ranges.push_back(link_x_range(raw, k));
   std::sort(ranges.begin(), ranges.end(),
             [](const XRange& a, const XRange& b) { return a.low < b.low; });
-  // The pairs first, then their crossings in pair order (i, then j): each pair turns up once,
-  // so they are put in that order where they stand.
+  // The pairs first, then their crossings in pair order (i, then j): each pair turns up once.
+  // They are filed by i, and each i's partners put in order.
   using Pair = std::pair<int32_t, int32_t>;
   ScratchVector<Pair> pairs;
   for (size_t p = 0; p < ranges.size(); ++p) {
@@ -126,12 +127,21 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
                          std::max(ranges[p].link, ranges[q].link));
     }
   }
-  std::sort(pairs.begin(), pairs.end());
+  ScratchVector<int32_t> begin;
+  ScratchVector<Pair> filed;
+  file_by_key(pairs, first_raw, last_raw - first_raw + 1, [](const Pair& p) { return p.first; },
+              &begin, &filed);
   // A pair of offset links meets about once (the neighbours' shared ends, or one crossing), so
   // the crossings take room for one a pair at once, where they grew crossing by crossing and
   // left each size they passed through in the engine's block.
   out->reserve(out->size() + pairs.size());
-  for (const Pair& p : pairs) cross_pair(raw, p.first, p.second, out);
+  for (size_t k = 0; k + 1 < begin.size(); ++k) {
+    Pair* run_first = filed.data() + begin[k];
+    Pair* run_last = filed.data() + begin[k + 1];
+    sort_run_stably(run_first, run_last,
+                    [](const Pair& a, const Pair& b) { return a.second < b.second; });
+    for (const Pair* p = run_first; p != run_last; ++p) cross_pair(raw, p->first, p->second, out);
+  }
 }
 
 // A crossing on the offset of a region link stands in the material once every other link lies
@@ -178,27 +188,36 @@ struct LinkStops {
 
 void build_link_stops(const RawOffset& raw, const ScratchVector<OffsetCrossing>& crossings,
                       LinkStops* s) {
-  // In order of link, of position on it, and of crossing index where positions are equal: no two
-  // stops share all three, so they are put in order where they stand, in room taken once.
-  size_t count = 0;
-  for (const OffsetCrossing& x : crossings) count += x.second_link != x.first_link ? 2 : 1;
-  s->stops.reserve(count);
+  // Filed by link straight from the crossings, in crossing order, into room taken once (no list
+  // of them all to file from), then each link's stops put in order of position (of crossing
+  // index where positions are equal).
+  ScratchVector<int32_t>& begin = s->begin;
+  begin.assign(raw.links.size() + 1, 0);
+  for (const OffsetCrossing& x : crossings) {
+    ++begin[static_cast<size_t>(x.first_link) + 1];
+    if (x.second_link != x.first_link) ++begin[static_cast<size_t>(x.second_link) + 1];
+  }
+  for (size_t k = 1; k < begin.size(); ++k) begin[k] += begin[k - 1];
+  s->stops.resize(static_cast<size_t>(begin.back()));
+  // begin[k] moves on as link k's stops are placed, and ends where link k + 1's begin.
   for (size_t c = 0; c < crossings.size(); ++c) {
     const OffsetCrossing& x = crossings[c];
-    s->stops.push_back({x.first_link, x.first_param, static_cast<int32_t>(c)});
+    s->stops[static_cast<size_t>(begin[x.first_link]++)] = {x.first_link, x.first_param,
+                                                            static_cast<int32_t>(c)};
     if (x.second_link != x.first_link) {
-      s->stops.push_back({x.second_link, x.second_param, static_cast<int32_t>(c)});
+      s->stops[static_cast<size_t>(begin[x.second_link]++)] = {x.second_link, x.second_param,
+                                                               static_cast<int32_t>(c)};
     }
   }
-  std::sort(s->stops.begin(), s->stops.end(), [](const LinkStop& a, const LinkStop& b) {
-    if (a.link != b.link) return a.link < b.link;
-    if (a.param != b.param) return a.param < b.param;
-    return a.crossing < b.crossing;
-  });
-  // (s->begin)[k] is where link k's stops begin.
-  s->begin.assign(raw.links.size() + 1, 0);
-  for (const LinkStop& stop : s->stops) ++s->begin[static_cast<size_t>(stop.link) + 1];
-  for (size_t k = 1; k < s->begin.size(); ++k) s->begin[k] += s->begin[k - 1];
+  begin.pop_back();
+  begin.insert(begin.begin(), 0);
+  for (size_t k = 0; k + 1 < begin.size(); ++k) {
+    sort_run_stably(s->stops.data() + begin[k], s->stops.data() + begin[k + 1],
+                    [](const LinkStop& a, const LinkStop& b) {
+                      if (a.param != b.param) return a.param < b.param;
+                      return a.crossing < b.crossing;
+                    });
+  }
 }
 
 // How many crossings lie on the link before position p, and the crossing that follows p on
