@@ -665,7 +665,11 @@ TEST_F(ToolInputs, AStreamIsReadNoFurtherThanItsKindsBound) {
     run_timed(small, &start_seconds);
     std::string line = c.line;
     line.replace(line.find("IN"), 2, "stream");
-    line = std::string("({ head -c ") + c.bytes_given + " /dev/zero; sleep 10; } > stream &) ; " +
+    // The writer stalls only once a reader has taken every byte given, as a tool that reads past
+    // its bound would: a tool that stops at the bound and ends leaves the writer's bytes unread,
+    // and the writer, refused the rest, ends then too. A stall left to run out would hold this
+    // run's standard error open, and CTest's wait for the test with it, ten seconds longer.
+    line = std::string("({ head -c ") + c.bytes_given + " /dev/zero && sleep 10; } > stream &) ; " +
            line;
     expect_unreadable_at_once(line, start_seconds, c.said, "read past its bound");
   }
