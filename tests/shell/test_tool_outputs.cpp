@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,26 +61,37 @@ RunResult run_line(const std::string& line, const fs::path& fifo) {
   const int spawned = posix_spawn(&pid, "/bin/bash", nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) return run;
+  // The run's end is waited for as an event of its own (a descriptor of the process, readable
+  // once it has ended), so that the wait ends when the run does, not at the next look of a poll;
+  // where the system gives no such descriptor, the run is looked at every few milliseconds.
+  const int ended_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  const Clock::time_point bound = start + std::chrono::seconds(30);
   int wait_status = 0;
   for (;;) {
+    pollfd watched[2];
+    nfds_t count = 0;
+    if (reader >= 0) watched[count++] = {reader, POLLIN, 0};
+    if (ended_fd >= 0) watched[count++] = {ended_fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(bound - Clock::now());
+    int timeout_ms = static_cast<int>(std::max<int64_t>(0, left.count()) + 1);
+    if (reader >= 0) timeout_ms = std::min(timeout_ms, 10);
+    if (ended_fd < 0) timeout_ms = std::min(timeout_ms, 5);
+    ::poll(watched, count, timeout_ms);
     if (reader >= 0) {
-      pollfd p{reader, POLLIN, 0};
-      ::poll(&p, 1, 10);
       char block[65536];
       ssize_t got = 0;
       while ((got = ::read(reader, block, sizeof block)) > 0)
         run.from_fifo.append(block, static_cast<size_t>(got));
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const pid_t ended = ::waitpid(pid, &wait_status, WNOHANG);
     if (ended == pid) break;
-    if (Clock::now() - start > std::chrono::seconds(30)) {
+    if (Clock::now() > bound) {
       ::kill(-pid, SIGKILL);
       ::waitpid(pid, &wait_status, 0);
       break;
     }
   }
+  if (ended_fd >= 0) ::close(ended_fd);
   if (reader >= 0) {
     char block[65536];
     ssize_t got = 0;
