@@ -79,6 +79,8 @@ static void present_now() {
   window_present();
 }
 
+int pump_events() { return deliver_stop() + deliver_events(); }
+
 int pump_messages() {
   const int handled = deliver_stop() + deliver_events() + fire_due_ticks();
   if (clock_now_ms() - g_pump.last_present_ms >= PUMP_PRESENT_INTERVAL_MS) present_now();

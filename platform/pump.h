@@ -73,6 +73,10 @@ void pump_set_timer_interval(uint32_t interval_ms);
 // the ticks that are due.
 // Returns the number of events and ticks handled. Never blocks.
 int pump_messages();
+// Hands the pending window events to the event handler (as many as its gate lets through) and
+// does nothing more: no tick fires and the clock is not read after the last look for an event, so
+// that what a caller does next is done with every event that had come. Returns the number handed.
+int pump_events();
 // Like pump_messages, but when nothing was pending: calls the idle handler, and unless it made
 // work, shows the framebuffer and sleeps until an event arrives, the next tick is due or
 // timeout_ms passed (negative: no limit), then pumps.

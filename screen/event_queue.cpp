@@ -465,6 +465,32 @@ EventCode wait_input_code_past_keys() { return read_past_keys([] { return wait_i
 
 EventCode poll_input_code_past_keys() { return read_past_keys([] { return poll_input_code(0); }); }
 
+int take_pending_presses_in(int left, int top, int right, int bottom) {
+  bool release_due[3] = {false, false, false};  // a press taken, its release not yet seen
+  int taken = 0;
+  remove_pending_codes(
+      [&](int at) {
+        if (!hand_button(at)) return false;
+        const EventCode code = g_events.ring[at];
+        const int button = (code - EVENT_LEFT_DOWN) % 3;
+        if (code >= EVENT_LEFT_UP) {
+          const bool drop = release_due[button];
+          release_due[button] = false;
+          return drop;
+        }
+        const int x = g_events.ring_x[at];
+        const int y = g_events.ring_y[at];
+        if (!g_events.ring_at_hand[at] || x < left || x >= right || y < top || y >= bottom)
+          return false;
+        release_due[button] = true;
+        ++taken;
+        return true;
+      },
+      EVENT_RING_SIZE);
+  if (release_due[0]) g_events.click_guard.release_due = true;
+  return taken;
+}
+
 bool take_pending_code(EventCode code) {
   return remove_pending_codes([code](int at) { return g_events.ring[at] == code; }, 1) > 0;
 }

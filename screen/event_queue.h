@@ -348,6 +348,11 @@ void drop_pending_codes(bool (*drop)(EventCode code, bool typed));
 // let time pass take nothing else from the queue. A move that brings the pointer to where the
 // hand made the press after it stays with that press.
 void discard_motion_and_ticks();
+// Takes out of the ring every press the hand made inside the pixel box left <= x < right,
+// top <= y < bottom (where the hand pressed it, whenever it is read), each with the release of its
+// button that follows it; a left press whose release is still to come has that release dropped
+// as it comes. The other codes keep their order. Returns the number of presses taken.
+int take_pending_presses_in(int left, int top, int right, int bottom);
 // Takes the first pending `code` out of the ring wherever it stands; the other codes keep their
 // order and modifiers. True when there was one.
 bool take_pending_code(EventCode code);

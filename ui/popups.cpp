@@ -139,6 +139,19 @@ EventCode wait_on_notice(const TextWindow* notice, int ticks) {
 
 void close_popup_after(int ticks) {
   wait_ticks_or_press(ticks);
+  // A press the hand made on the notice while it stood is the notice's whenever the program
+  // comes to it: also when a key or another click made before it ended the wait, or when the
+  // wait ran out as it came. Read after the close, it would act on what the notice stood over,
+  // which the hand never clicked. What the window has of the hand's is taken in first, and the
+  // box goes with nothing read between.
+  pump_events();
+  if (const TextWindow* notice = g_popups.window) {
+    const bool saved = notice->saved_background != nullptr;
+    take_pending_presses_in(saved ? notice->saved_left : notice->pixel_left,
+                            saved ? notice->saved_top : notice->pixel_top,
+                            saved ? notice->saved_right : notice->pixel_right,
+                            saved ? notice->saved_bottom : notice->pixel_bottom);
+  }
   close_top_popup();
 }
 

@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "screen/pointer.h"
 #include "store/catalogue.h"
+#include "tests/support/full_sweeps.h"
 #include "tests/support/test_folder.h"
 #include "ui/popups.h"
 #include "ui/text_window.h"
@@ -521,6 +522,25 @@ BatchKeys g_batch_keys;
 
 // In a BatchKeys string: a left click at the next of batch_click_place's places.
 constexpr char BATCH_CLICK = '\x01';
+// In a BatchKeys string: a left click in the middle of the join's progress box.
+constexpr char BATCH_BOX_CLICK = '\x02';
+
+// Where the progress box stands while the join runs (its middle, client pixels), and whether it
+// stood on the screen as the hand's last click on it was made.
+struct ProgressBoxClicks {
+  int x = -1;
+  int y = -1;
+  bool shown_at_click = false;
+};
+ProgressBoxClicks g_box_clicks;
+
+// The progress box's middle, read while it stands.
+void note_progress_box() {
+  const TextWindow* box = g_popups.window;
+  if (box == nullptr) return;
+  g_box_clicks.x = (box->pixel_left + box->pixel_right) / 2;
+  g_box_clicks.y = (box->pixel_top + box->pixel_bottom) / 2;
+}
 
 // The k-th click's place on the window: apart from one another and from the progress box.
 std::pair<int, int> batch_click_place(int k) { return {40 + 17 * k, 60 + 9 * k}; }
@@ -531,6 +551,13 @@ void type_next_batch_key() {
   const char c = b.keys[b.typed++];
   if (c == KEY_ESC) {
     headless_inject_keystroke(VK_ESCAPE, 0);
+  } else if (c == BATCH_BOX_CLICK) {
+    g_box_clicks.shown_at_click = g_popups.window != nullptr;
+    const int x = g_box_clicks.x;
+    const int y = g_box_clicks.y;
+    headless_inject_mouse_move(x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
   } else if (c == BATCH_CLICK) {
     const auto [x, y] =
         batch_click_place(static_cast<int>(std::count(b.keys.begin(), b.keys.begin() +
@@ -598,6 +625,10 @@ std::string batch_input_words(const std::string& keys) {
   std::string out;
   int clicks = 0;
   for (const char c : keys) {
+    if (c == BATCH_BOX_CLICK) {
+      out += "[" + std::to_string(g_box_clicks.x) + "," + std::to_string(g_box_clicks.y) + "]";
+      continue;
+    }
     if (c != BATCH_CLICK) {
       out.push_back(c);
       continue;
@@ -666,6 +697,55 @@ TEST_F(BatchJoinKeys, KeysTypedDuringTheJoinWaitForItAndEscStillStopsIt) {
       EXPECT_TRUE(job == whole_job) << "the job saved after the join differs";
     }
   }
+  close_catalogue();
+  set_program_folder_for_tests("");
+}
+
+// A click made on the progress box while it stands is the box's, whenever the program reads it:
+// in the wait that shows the last figures, or after it, when a key typed before the click ended
+// that wait, or when the wait ran out at the reading the click came at. Read after the box
+// closed, it would act on what the box stood over, which the hand never clicked. A click at the
+// same place before the box opened or after it closed is the screen's. The click comes at each
+// reading of the clock from the form's OK to past the join's end (a full sweep; a suite run takes
+// every fifth and the readings around the box's closing), alone and behind a key.
+TEST_F(BatchJoinKeys, AClickOnTheProgressBoxWhileItStandsIsTheBoxsWheneverItIsRead) {
+  set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
+  ASSERT_GT(open_catalogue(), 0);
+  int whole_joins = 0;
+  std::string whole_job;
+  const uint64_t reads = run_batch_join_with_keys("", {}, &whole_joins, &whole_job);
+  ASSERT_EQ(whole_joins, BATCH_PAIRS);
+  // The box's place, read halfway through the join.
+  headless_call_at_clock_read(reads / 2, note_progress_box);
+  int joins = 0;
+  std::string job;
+  run_batch_join_with_keys("", {}, &joins, &job);
+  pending_typed_keys();
+  ASSERT_GE(g_box_clicks.x, 0) << "no progress box stood halfway through the join";
+  const std::string box_click(1, BATCH_BOX_CLICK);
+  int shown = 0;
+  int gone = 0;
+  for (uint64_t at = 1; at <= reads + 4; ++at) {
+    const bool around_close = at + 12 >= reads;
+    if (!full_sweeps() && at % 5 != 0 && !around_close) continue;
+    for (const std::string& keys : {box_click, "a" + box_click}) {
+      SCOPED_TRACE("reading " + std::to_string(at) + (keys.size() > 1 ? " behind a key" : ""));
+      // A key comes a reading before the click.
+      std::vector<uint64_t> gaps = {at, 1};
+      if (keys.size() > 1) gaps = {at > 1 ? at - 1 : 1, 1};
+      run_batch_join_with_keys(keys, gaps, &joins, &job);
+      EXPECT_EQ(joins, BATCH_PAIRS);
+      EXPECT_TRUE(job == whole_job) << "the job saved after the join differs";
+      std::string expected = keys.size() > 1 ? "a" : "";
+      if (!g_box_clicks.shown_at_click) expected = batch_input_words(keys);
+      EXPECT_EQ(pending_typed_keys(), expected)
+          << (g_box_clicks.shown_at_click ? "a click on the box as it stood was left to the screen"
+                                          : "a click with no box there was taken");
+      (g_box_clicks.shown_at_click ? shown : gone)++;
+    }
+  }
+  EXPECT_GT(shown, 0);
+  EXPECT_GT(gone, 0) << "no click came after the box closed";
   close_catalogue();
   set_program_folder_for_tests("");
 }
