@@ -2,7 +2,8 @@
 // a pan by drag with the Pan picture during a command (the page's own pan, the item picker, the
 // point snaps, the coordinate entry and the machining order mode), the window uncovered or
 // resized there and back while the button is held, at a seeded one of the pan's inputs, on a
-// stalled machine, and keys typed at once after the release; and the batch join with keys and
+// stalled machine, and keys typed at once after the release; the pointer's glide into a form's
+// panel with the form's clicks and keys made while it glides; and the batch join with keys and
 // clicks made at seeded readings of the clock while it joins. Every run saves, byte for byte,
 // the job and the NC program the slow quiet run saves, and the program is read back by the
 // machine's interpreter. A suite run takes a few seeds; BRENVIK_FULL_SWEEPS=1 takes more.
@@ -337,6 +338,48 @@ TEST(BusyJourneys, ClicksAndKeysDuringTheBatchJoinActOnTheScreenItLeaves) {
   for (uint32_t seed = 1; seed <= seeds; ++seed)
     variants.push_back({"busy" + std::to_string(seed), join_typed_while_busy(seed), ""});
   expect_variants_save_as_slow("brenvik_busy_join", slow, variants, JOB_AND_PROGRAM);
+}
+
+// ---- A glide with clicks and keys during it -----------------------------------------------------
+
+// The rectangle's form, opened with the pointer over the drawing, glides the pointer into its
+// panel; the hand clicks the fields' labels and types the plate's corners (the slow run's plate).
+constexpr char RECTANGLE_OPENED[] = "key d\nwait 300\nkey r\n";
+const char* const RECTANGLE_INPUTS[] = {"click 943 190", "type 0",   "key Enter", "type 100",
+                                        "key Enter",     "click 943 310", "type 100", "key Enter",
+                                        "click 943 350", "type 200", "key Enter"};
+constexpr char RECTANGLE_MADE[] =
+    "wait 600\nclick 868 110\nwait 600\nclick 948 110\nwait 600\nkey a\nwait 600\n"
+    "move 400 650\nwait 300\nkey Ctrl+S\nwait 500\ntype journey\nkey Enter\nwait 1500\n";
+
+// The form's inputs each at its seeded reading of the clock, counted from the one before it, the
+// first within the glide (which reads the clock a few times a step, forty steps).
+Variant glide_variant(uint32_t seed) {
+  std::mt19937 reads(seed);
+  std::string s = std::string(load_journeys::METRIC_JOB) + RECTANGLE_OPENED;
+  bool first = true;
+  for (const char* input : RECTANGLE_INPUTS) {
+    const uint32_t at = first ? 1 + reads() % 120 : 1 + reads() % 8;
+    first = false;
+    s += "busy " + std::to_string(at) + "\n" + input + "\n";
+  }
+  return {"glide" + std::to_string(seed), s + RECTANGLE_MADE + SAVED_AND_PROGRAM_MADE, ""};
+}
+
+// The pointer's glide lets its time pass in the pump's sleep: the clicks and keys the hand makes
+// while it glides wait in their order and each acts where it was made, so the plate typed into
+// the form then is the slow run's, byte for byte, and so is its program.
+TEST(BusyJourneys, ClicksAndKeysDuringAGlideIntoAFormSaveWhatTheSlowRunSaves) {
+  REQUIRE_JUDGE("rs274", rs274_run::available);
+  const JourneyFiles slow = run_slow("brenvik_busy_glide", busy_plate_saved() + SAVED_AND_PROGRAM_MADE);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const std::vector<SavedItem> items = saved_items(slow.files[0]);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].links, 4) << "the slow run made no rectangle";
+  std::vector<Variant> variants;
+  const uint32_t seeds = full_sweeps() ? 12u : 3u;
+  for (uint32_t seed = 1; seed <= seeds; ++seed) variants.push_back(glide_variant(seed));
+  expect_variants_save_as_slow("brenvik_busy_glide", slow, variants, JOB_AND_PROGRAM);
 }
 
 }  // namespace
