@@ -617,8 +617,9 @@ void click_button(TransformRun& run, int id) {
 // The mouse-scaling button held with the left button: each 4 pixels dragged up make the factor
 // 1% larger, each 4 down 1% smaller, shown and previewed as it goes, until the button is let go.
 void scale_by_mouse(TransformRun& run) {
+  int motion = 0;  // the drag's whole motion, carried from step to step
   for (;;) {
-    const int steps = drag_zoom_steps(1);
+    const int steps = drag_zoom_steps(1, &motion);
     if (steps == 0) return;
     update_transform_preview(1);
     g_transform_form.factor *= static_cast<float>(std::pow(steps > 0 ? 1.01 : 0.99, std::abs(steps)));

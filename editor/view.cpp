@@ -533,14 +533,24 @@ bool left_drag_goes_on() {
          (g_pointer.button_bits == 0 && input_code_pending(EVENT_LEFT_UP));
 }
 
+// The zoom steps a drag's whole motion makes: one for each 4 pixels past the first, positive
+// for motion left or up. A function of the motion alone, so a drag steps the same however its
+// motion came in pieces, and back where it started it is back at no step.
+int drag_zoom_level(int motion) {
+  if (motion < 0) return (-motion - 1) / DRAG_ZOOM_PIXELS;
+  if (motion > 0) return -((motion - 1) / DRAG_ZOOM_PIXELS);
+  return 0;
+}
+
 }  // namespace
 
-int drag_zoom_steps(int vertical) {
+int drag_zoom_steps(int vertical, int* motion) {
   if (!left_drag_goes_on()) return 0;
   set_pointer_shape(POINTER_HAND_PRESSED);
   show_pointer();
   enter_relative_mode();
-  int accumulator = 0;
+  int moved = motion != nullptr ? *motion : 0;
+  const int level_before = drag_zoom_level(moved);
   int steps = 0;
   uint8_t released_read = 0;
   while (left_drag_goes_on()) {
@@ -554,15 +564,8 @@ int drag_zoom_steps(int vertical) {
     int dx = 0;
     int dy = 0;
     mouse_delta(&dx, &dy);
-    accumulator += vertical == 0 ? dx : dy;
-    while (accumulator < -DRAG_ZOOM_PIXELS) {
-      ++steps;
-      accumulator += DRAG_ZOOM_PIXELS;
-    }
-    while (accumulator > DRAG_ZOOM_PIXELS) {
-      --steps;
-      accumulator -= DRAG_ZOOM_PIXELS;
-    }
+    moved += vertical == 0 ? dx : dy;
+    steps = drag_zoom_level(moved) - level_before;
     if (steps != 0) {
       warp_cursor_to_pointer();
       break;
@@ -570,6 +573,7 @@ int drag_zoom_steps(int vertical) {
   }
   hit_test_pointer(false);
   end_drag(WINDOW_BUTTON_LEFT, released_read);
+  if (motion != nullptr) *motion = moved;
   return steps;
 }
 

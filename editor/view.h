@@ -111,4 +111,6 @@ void pan_while_held(const std::function<void()>& draw_anew,
                     const std::function<void()>& after_each = {});
 void repeat_zoom_while_held(EventCode code, void (*after_each)());
 // Zoom steps of a left-button drag: positive for motion left (horizontal) or up (vertical).
-int drag_zoom_steps(int vertical);
+// `motion` carries the drag's whole motion from one call to the next (the caller's, 0 at the
+// press): the steps are those of the whole motion, however it came in pieces.
+int drag_zoom_steps(int vertical, int* motion = nullptr);

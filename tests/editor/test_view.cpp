@@ -451,6 +451,53 @@ TEST_F(ViewTest, DragZoomCountsStepsOfFourPixelsAndRefusesTwoButtons) {
   EXPECT_EQ(drag_zoom_steps(1), -1);
 }
 
+// The pieces of a drag up, each a hand's motion from where the cursor then stands (a step
+// puts it back under the pointer), injected at a reading of the clock of its own (a clock-read
+// call takes no capture), then the release where the cursor is.
+constexpr uint64_t PIECE_READS = 20;
+std::vector<int> g_pieces;
+size_t g_next_piece = 0;
+
+void inject_next_piece() {
+  int x = 0, y = 0;
+  cursor_get_position(&x, &y);
+  if (g_next_piece < g_pieces.size()) {
+    headless_inject_mouse_move(x, y - g_pieces[g_next_piece++]);
+    headless_call_at_clock_read(PIECE_READS, inject_next_piece);
+    return;
+  }
+  headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+}
+
+// The steps of a drag zoom are those of its whole motion, however the motion came in pieces
+// (the hand's speed, the machine's load): the caller carries the drag's motion from step to
+// step. (Each step once dropped it, so 13 pixels dragged a pixel at a time made 2
+// steps where read at once they made 3, and the scaling button's factor hung on the pace.)
+TEST_F(ViewTest, ADragZoomStepsByTheWholeMotionHoweverItCameInPieces) {
+  const struct {
+    int pixels;  // dragged up
+    int steps;
+  } drags[] = {{9, 2}, {13, 3}};
+  for (const auto& d : drags) {
+    for (const int piece : {1, 3, d.pixels}) {
+      SCOPED_TRACE(std::to_string(d.pixels) + " pixels in pieces of " + std::to_string(piece));
+      press_to_pan();
+      // Each piece in a pump of its own, a while after the one before; the release after them.
+      g_pieces.clear();
+      g_next_piece = 0;
+      for (int done = 0; done < d.pixels; done += piece)
+        g_pieces.push_back(std::min(piece, d.pixels - done));
+      headless_call_at_clock_read(PIECE_READS, inject_next_piece);
+      int steps = 0;
+      int motion = 0;
+      // As the scaling button's loop does: steps while the drag goes on.
+      for (int step = drag_zoom_steps(1, &motion); step != 0; step = drag_zoom_steps(1, &motion))
+        steps += step;
+      EXPECT_EQ(steps, d.steps);
+    }
+  }
+}
+
 // A drag zoom is the same whether the machine read the hand's motion before its release or in
 // one pump with it: the motion is the drag's (a step when it makes one), the release is taken
 // with it, and the cursor stands under the pointer at once, so the hand's next click lands where
